@@ -1,0 +1,499 @@
+#include "VTFFixture.h"
+#include "VVTFFixture.h"
+#include "VVTFImageRangeWidget.h"
+#include "initResources.h"
+
+#include <Magick++.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The texture editor's commands driven through its menus and fields:
+// saving, copying, reshaping, the information panel, replacing an image, and
+// editing, saving, reopening and exporting a texture file (the pictures
+// judged by ImageMagick's identify).
+class TestVVTFCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saving();
+    void copy_data();
+    void copy();
+    void structure_data();
+    void structure();
+    void panelFields_data();
+    void panelFields();
+    void flagsAndVersion();
+    void replaceImage_data();
+    void replaceImage();
+    void editSaveReopenExport();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString bits(std::initializer_list<bool> values)
+{
+    QString out;
+    for (bool on : values)
+        out += on ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
+// Triggers the window's menu entries of those texts ("Mask Green").
+void trigger(VVTF &window, const QString &texts)
+{
+    for (QAction *action : window.findChildren<QAction *>())
+        if (!action->text().isEmpty() && texts.contains(action->text()))
+            action->trigger();
+}
+
+// Counts (faces frames slices mipmaps), then modified, the ticked face-count
+// entries, "Slice Count..." and "First Frame:" enabled, both spheremap and
+// both mipmap entries enabled, and the tree's top-level items.
+QString structureState(const VVTF &w)
+{
+    const CFileVTF &d = *w.document();
+    const auto ticked = [](const QAction *action) {
+        return action->icon().pixmap(16).toImage() ==
+               QIcon(QStringLiteral(":/resources/icons/tick.png")).pixmap(16).toImage();
+    };
+    return QStringLiteral("%1 %2 %3 %4 ")
+               .arg(d.faceCount())
+               .arg(d.frameCount())
+               .arg(d.sliceCount())
+               .arg(d.mipmapCount()) +
+           bits({w.isWindowModified(), ticked(w.actionFacesOne), ticked(w.actionFacesSix),
+                 ticked(w.actionFacesSeven), w.actionSliceCount->isEnabled(),
+                 w.firstFrameEdit->isEnabled(), w.actionGenerateSpheremaps->isEnabled(),
+                 w.treeActionGenerateSpheremaps->isEnabled(), w.actionGenerateMipmaps->isEnabled(),
+                 w.treeActionGenerateMipmaps->isEnabled()}) +
+           ' ' + QString::number(w.imageTree->topLevelItemCount());
+}
+
+// The questions asked: the kind, then the label and what was offered first
+// for a list or number, or the text of a message up to its first quote.
+QString asked(const PromptScript &script)
+{
+    QStringList out;
+    for (const CPrompt::Request &r : script.asked) {
+        if (r.kind == CPrompt::Kind::Item)
+            out << "Item:" + r.text + r.items.value(r.current);
+        else if (r.kind == CPrompt::Kind::Int)
+            out << "Int:" + r.text + QString::number(r.value);
+        else if (r.kind == CPrompt::Kind::Warning || r.kind == CPrompt::Kind::Information)
+            out << "Box:" + r.text.section(QStringLiteral(" \""), 0, 0);
+        else if (r.kind == CPrompt::Kind::OpenFileName)
+            out << QStringLiteral("Open");
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// ImageMagick's view of a picture: "width height red alpha" of its first
+// pixel, or empty when identify is not installed.
+QString identify(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (tool.isEmpty())
+        return QString();
+    QProcess process;
+    process.start(tool, {QStringLiteral("-format"),
+                         QStringLiteral("%w %h %[fx:int(255*p{0,0}.r+0.5)] "
+                                        "%[fx:int(255*p{0,0}.a+0.5)]"),
+                         path});
+    process.waitForFinished(-1);
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+} // namespace
+
+void TestVVTFCommands::saving()
+{
+    QVERIFY(m_dir.isValid());
+    PromptScript script;
+    QString savePath;
+    int closeAnswer = QMessageBox::Save;
+    script.answer = [&](const CPrompt::Request &) {
+        CPrompt::Answer a;
+        a.ok = !savePath.isEmpty();
+        a.text = savePath;
+        // The closing question is a message box run through exec().
+        a.result = closeAnswer;
+        a.button = QMessageBox::Ok;
+        return a;
+    };
+    QPointer<VVTF> window = new VVTF(new CFileVTF(4, 4));
+    window->setWindowModified(true);
+
+    // A new texture asks for a path; cancelled, nothing changes.
+    window->actionSave->trigger();
+    QCOMPARE(QString::number(script.asked.size()) + script.asked[0].title + script.asked[0].filter,
+             QStringLiteral("1Save AsValve Texture File (*.vtf)"));
+    QVERIFY(window->isWindowModified());
+
+    const QString first = m_dir.filePath(QStringLiteral("first.vtf"));
+    const QString second = m_dir.filePath(QStringLiteral("second.vtf"));
+    savePath = first;
+    window->actionSave->trigger();
+    QVERIFY(QFile::exists(first) && !window->isWindowModified());
+    // Save As, then Save: both write the second file.
+    savePath = second;
+    window->actionSaveAs->trigger();
+    QCOMPARE(window->windowTitle(), QStringLiteral("second[*]"));
+    QVERIFY(QFile::remove(first) && QFile::remove(second));
+    window->setWindowModified(true);
+    savePath.clear();
+    window->actionSave->trigger();
+    QVERIFY(QFile::exists(second) && !QFile::exists(first) && !window->isWindowModified());
+
+    // A copy keeps title, path and mark, and reads back.
+    window->setWindowModified(true);
+    savePath = m_dir.filePath(QStringLiteral("copy.vtf"));
+    window->actionSaveCopyAs->trigger();
+    QCOMPARE(script.asked.last().title, QStringLiteral("Save Copy As"));
+    QVERIFY(QFile::exists(savePath));
+    QCOMPARE(window->windowTitle() + window->document()->toString(), "second[*]" + second);
+    QVERIFY(window->isWindowModified());
+
+    // A folder nobody may write to (and, as root ignores that, a name too
+    // long for a temporary file beside it): a warning, the old file as it was.
+    QTemporaryDir locked;
+    const QString stuck = locked.filePath(QString(248, QLatin1Char('r')) + ".vtf");
+    QVERIFY(writeAll(stuck, "old texture"));
+    QFile::setPermissions(stuck, QFile::ReadOwner);
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+    window->document()->setPath(stuck, true);
+    window->actionSave->trigger();
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const CPrompt::Request &warning = script.asked.last();
+    QVERIFY2(warning.kind == CPrompt::Kind::Warning &&
+                 warning.text.startsWith("Write Error: Unable to ") &&
+                 warning.text.contains('"' + stuck + "\" ("),
+             qPrintable(warning.text));
+    QFile old(stuck);
+    QVERIFY(old.open(QIODevice::ReadOnly) && old.readAll() == "old texture");
+    QVERIFY(window->isWindowModified());
+
+    // Close, Save, and the path question cancelled: the window stays.
+    delete window;
+    window = new VVTF(new CFileVTF(4, 4));
+    window->setWindowModified(true);
+    savePath.clear();
+    script.asked.clear();
+    QVERIFY(!window->close());
+    QVERIFY(script.asked.size() == 2 && script.asked[1].kind == CPrompt::Kind::SaveFileName);
+    QVERIFY(window->isWindowModified());
+    closeAnswer = QMessageBox::Discard;
+    QVERIFY(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+}
+
+void TestVVTFCommands::copy_data()
+{
+    // The texture, the View entries, the top-level tree item copied, then
+    // the copied pixel (or none).
+    QTest::addColumn<QString>("row");
+    QTest::newRow("mipmap of two frames") << "4x4 frames:2||3|none";
+    QTest::newRow("colour") << "4x4||3|c86432ff";
+    QTest::newRow("colour with mask") << "4x4|Mask|3|c8643240";
+    QTest::newRow("green") << "4x4|Green|3|646464ff";
+    QTest::newRow("thumbnail") << "4x4||0|none";
+}
+
+void TestVVTFCommands::copy()
+{
+    QFETCH(QString, row);
+    const QStringList part = row.split('|');
+    CFileVTF *document = texture(part[0]);
+    for (int frame = 0; frame < document->frameCount(); ++frame)
+        QVERIFY(
+            document->setImage(filled(4, 4, qRgba(200, 100, 50, 64)), 4, 4, 2, frame, 0, 0, false));
+    VVTF window(document);
+    trigger(window, part[1]);
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(!window.actionPaste->isEnabled());
+
+    window.vtfResolveTreeItem(window.imageTree->topLevelItem(part[2].toInt()));
+    window.treeActionCopy->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    const QRgb p = copied.isNull() ? 0 : copied.pixel(0, 0);
+    QCOMPARE(copied.isNull()
+                 ? QStringLiteral("none")
+                 : QString::asprintf("%02x%02x%02x%02x", qRed(p), qGreen(p), qBlue(p), qAlpha(p)),
+             part[3]);
+    // The paste entries follow the clipboard.
+    QCOMPARE(window.actionPaste->isEnabled(), !copied.isNull());
+    QCOMPARE(window.treeActionPaste->isEnabled(), !copied.isNull());
+}
+
+void TestVVTFCommands::structure_data()
+{
+    // The texture, the entry and the answer, the questions asked (see
+    // asked()), then the state afterwards (see structureState).
+    QTest::addColumn<QString>("row");
+    QTest::newRow("envmap not square") << "8x4|Six (Envmap)||Box:Request Error: Envmaps must be "
+                                          "square|1 1 1 4 0100110111 5";
+    QTest::newRow("envmap") << "4x4|Six (Envmap)|||6 1 1 3 1010001111 4";
+    QTest::newRow("back to one face") << "4x4 faces:7|One (Non-envmap)|||1 1 1 3 1100110011 4";
+    QTest::newRow("65536 frames") << "4x4|Frame Count...|65536|Int:Frame Count:1 Box:Request "
+                                     "Error: Invalid frame count|1 1 1 3 0100110111 4";
+    QTest::newRow("three frames") << "4x4|Frame Count...|3|Int:Frame Count:1|1 3 1 3 1100110111 4";
+    QTest::newRow("65536 slices")
+        << "4x4 slices:4|Slice Count...|65536|Item:Slice Count:4 Box:Request Error: Invalid "
+           "slice count|1 1 4 3 0100110111 4";
+    QTest::newRow("nine mipmaps") << "4x4|Mipmap Count...|256 x 256|Item:Largest Mipmap:4 x 4|"
+                                     "1 1 1 9 1100110111 10";
+    QTest::newRow("one mipmap")
+        << "4x4|Mipmap Count...|1 x 1|Item:Largest Mipmap:4 x 4|1 1 1 1 1100110100 2";
+}
+
+void TestVVTFCommands::structure()
+{
+    QFETCH(QString, row);
+    const QStringList part = row.split('|');
+    VVTF window(texture(part[0]));
+    PromptScript script;
+    script.answer = [&](const CPrompt::Request &) {
+        CPrompt::Answer a;
+        a.ok = true;
+        a.text = part[2];
+        a.value = part[2].toInt();
+        return a;
+    };
+    trigger(window, part[1]);
+    QCOMPARE(asked(script), part[3]);
+    QCOMPARE(structureState(window), part[4]);
+}
+
+void TestVVTFCommands::panelFields_data()
+{
+    // The texture (with "lod" or "ts0" switched on first), the field, the
+    // texts entered one after the other, what the field then shows, and
+    // whether the window is modified.
+    QTest::addColumn<QString>("row");
+    QTest::newRow("bumpmap above 1") << "4x4|bumpmapEdit|2.5|1|1";
+    QTest::newRow("bumpmap below 0") << "4x4|bumpmapEdit|-3|0|1";
+    QTest::newRow("bumpmap inside") << "4x4|bumpmapEdit|0.25|0.25|1";
+    QTest::newRow("reflectivity above 1") << "4x4|reflectivityRedEdit|7|1|1";
+    QTest::newRow("reflectivity junk") << "4x4|reflectivityGreenEdit|nan|0.5|0";
+    QTest::newRow("first frame") << "4x4 frames:4|firstFrameEdit|9|3|1";
+    QTest::newRow("first frame of a cube map") << "4x4 faces:6|firstFrameEdit|9|65535|1";
+    QTest::newRow("first frame negative") << "4x4 frames:4|firstFrameEdit|-1|0|0";
+    QTest::newRow("clamp above a byte") << "4x4 lod|lodClampX|300|255|1";
+    QTest::newRow("clamp without entry") << "4x4|lodClampY|12|12|0";
+    QTest::newRow("settings hex") << "4x4 ts0|textureSettingsEdit|ff|0xFF|1";
+    QTest::newRow("settings 0x") << "4x4 ts0|textureSettingsEdit|0xff|0xFF|1";
+    QTest::newRow("settings junk") << "4x4 ts0|textureSettingsEdit|ff;0xzz|0xFF|1";
+}
+
+void TestVVTFCommands::panelFields()
+{
+    QFETCH(QString, row);
+    const QStringList part = row.split('|');
+    QString setup = part[0];
+    VVTF window(texture(setup.remove(QLatin1String(" lod")).remove(QLatin1String(" ts0"))));
+    for (QGroupBox *group : {window.lodGroup, window.textureSettingsGroup}) {
+        if (part[0].endsWith(group == window.lodGroup ? " lod" : " ts0")) {
+            group->setChecked(true);
+            emit group->clicked(true);
+        }
+    }
+    QCOMPARE(window.textureSettingsEdit->text() + window.lodClampY->text(),
+             part[0].endsWith(" ts0")   ? QStringLiteral("0x00000000")
+             : part[0].endsWith(" lod") ? QStringLiteral("30")
+                                        : QString());
+    window.setWindowModified(false);
+
+    auto *edit = window.findChild<QLineEdit *>(part[1]);
+    QVERIFY(edit);
+    for (const QString &text : part[2].split(';')) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+    QCOMPARE(edit->text() + '|' + bits({window.isWindowModified()}), part[3] + '|' + part[4]);
+}
+
+void TestVVTFCommands::flagsAndVersion()
+{
+    VVTF window(new CFileVTF(4, 4));
+    CFileVTF &document = *window.document();
+    const quint32 flags = document.flags();
+    // The alpha and environment-map flags follow the format and the faces.
+    for (int row : {12, 13, 14})
+        emit window.flagList->itemClicked(window.flagList->item(row));
+    QVERIFY(document.flags() == flags && !window.isWindowModified());
+    emit window.flagList->itemClicked(window.flagList->item(7));
+    QVERIFY(document.flags() == (flags | 0x80) && window.isWindowModified());
+    QCOMPARE(window.flagList->item(7)->background().color(), QColor(192, 255, 192));
+
+    emit window.versionBox->activated(2);
+    QVERIFY(!window.tabs->isTabEnabled(4) && document.minorVersion() == 2);
+    emit window.versionBox->activated(3);
+    QVERIFY(window.tabs->isTabEnabled(4));
+}
+
+void TestVVTFCommands::replaceImage_data()
+{
+    // What replaces the 64 x 64 image (a picture file of a side, a file that
+    // is no picture, or the clipboard while the thumbnail shows), the filter
+    // answer, then the questions asked and the image's first pixel.
+    QTest::addColumn<QString>("row");
+    QTest::newRow("same size") << "64|Mitchell|Open|0ac81eff";
+    QTest::newRow("larger") << "512|Mitchell|Open Item:Resample Filter:Mitchell|0ac81eff";
+    QTest::newRow("filter cancelled") << "512||Open Item:Resample Filter:Mitchell|00000000";
+    QTest::newRow("no picture") << "0||Open Box:Read Error: Unable to read|00000000";
+    QTest::newRow("paste over the thumbnail")
+        << "paste 16|Point|Item:Resample Filter:Mitchell|0ac81eff";
+}
+
+void TestVVTFCommands::replaceImage()
+{
+    QFETCH(QString, row);
+    const QStringList part = row.split('|');
+    const bool paste = part[0].startsWith(QLatin1String("paste"));
+    const int side = part[0].section(' ', -1).toInt();
+    const QString path = m_dir.filePath(QStringLiteral("picture.png"));
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 200, 30, 255));
+    QVERIFY(side > 0 ? picture.save(path) : writeAll(path, "not a picture"));
+    if (paste)
+        QGuiApplication::clipboard()->setImage(picture);
+
+    VVTF window(new CFileVTF(64, 64));
+    PromptScript script;
+    script.answer = [&](const CPrompt::Request &r) {
+        CPrompt::Answer a;
+        a.ok = r.kind == CPrompt::Kind::OpenFileName || !part[1].isEmpty();
+        a.text = r.kind == CPrompt::Kind::OpenFileName ? path : part[1];
+        a.button = QMessageBox::Ok;
+        return a;
+    };
+    if (paste) {
+        QVERIFY(window.actionPaste->isEnabled());
+        window.vtfShowThumbnail();
+        window.actionPaste->trigger();
+        QVERIFY(!window.imageShown());
+    } else {
+        // Right-clicked on the largest mipmap, a leaf where one image stands.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidgetItem *largest = window.imageTree->topLevelItem(7);
+        window.imageTree->scrollToItem(largest);
+        emit window.imageTree->customContextMenuRequested(
+            window.imageTree->visualItemRect(largest).center());
+        window.treeMenu->close();
+        QVERIFY(window.treeActionFromFile->isEnabled() && !window.treeActionPaste->isEnabled());
+        window.treeActionFromFile->trigger();
+    }
+    QCOMPARE(asked(script), part[2]);
+    QByteArray rgba;
+    QVERIFY(window.document()->decodeImage(6, 0, 0, 0, rgba));
+    QCOMPARE(rgba.left(4).toHex(), part[3].toLatin1());
+    QCOMPARE(window.isWindowModified(), part[3] != QLatin1String("00000000"));
+}
+
+void TestVVTFCommands::editSaveReopenExport()
+{
+    // A hand-made 8 x 8 texture of four levels, each a grey with its own alpha.
+    VTFFixture fixture;
+    fixture.width = fixture.height = 8;
+    fixture.mips = 4;
+    const QString path = m_dir.filePath(QStringLiteral("rock.vtf"));
+    QVERIFY(writeAll(path, fixture.build()));
+
+    QString out;
+    std::function<void(QDialog *)> fillRange;
+    PromptScript script;
+    script.answer = [&](const CPrompt::Request &r) {
+        CPrompt::Answer a;
+        a.ok = true;
+        a.text = r.text == QLatin1String("Largest Mipmap:") ? QStringLiteral("4 x 4")
+                 : r.kind == CPrompt::Kind::Item            ? r.items.value(r.current)
+                                                            : out;
+        if (r.kind == CPrompt::Kind::Exec && fillRange)
+            fillRange(r.dialog);
+        a.result = QDialog::Accepted;
+        a.button = QMessageBox::Ok;
+        return a;
+    };
+
+    // Three levels, DXT5, saved over the file; reopened in a new editor.
+    VVTF window(path);
+    window.actionMipmapCount->trigger();
+    emit window.imageFormatBox->activated(IMAGE_FORMAT_DXT5);
+    window.actionSave->trigger();
+    QVERIFY(!window.isWindowModified());
+    VVTF reopened(path);
+    QCOMPARE(reopened.document()->mipmapCount(), 3);
+    QCOMPARE(reopened.imageFormatBox->currentIndex(), int(IMAGE_FORMAT_DXT5));
+
+    // Exported as PNG, smallest level first; an outside reader sees each
+    // level's side, grey (within DXT's rounding) and alpha.
+    const auto grey = [](int level) { return int(quint8(VTFFixture::pixelByte(level, 0, 0, 0))); };
+    const QDir dir(m_dir.filePath(QStringLiteral("out")));
+    QVERIFY(dir.mkpath(QStringLiteral(".")));
+    out = dir.path();
+    reopened.actionExport->trigger();
+    QCOMPARE(dir.entryList(QDir::Files),
+             (QStringList{"rock_0_0_0_0.png", "rock_1_0_0_0.png", "rock_2_0_0_0.png"}));
+    for (int level = 0; level < 3; ++level) {
+        const QString seen = identify(dir.filePath(QStringLiteral("rock_%1_0_0_0.png").arg(level)));
+        if (seen.isEmpty())
+            QSKIP("ImageMagick's identify is not installed");
+        const QList<int> n = numbers(seen);
+        QVERIFY2(n.size() == 4 && n[0] == 1 << level && n[1] == 1 << level &&
+                     qAbs(n[2] - grey(level)) <= 4 && n[3] == grey(level),
+                 qPrintable(seen));
+    }
+
+    // A reversed range asks its questions and writes nothing.
+    const QDir reversed(m_dir.filePath(QStringLiteral("reversed")));
+    QVERIFY(reversed.mkpath(QStringLiteral(".")));
+    out = reversed.path();
+    fillRange = [](QDialog *dialog) {
+        auto *range = dialog->findChild<VVTFImageRangeWidget *>();
+        range->mipmapStartBox->setCurrentIndex(2);
+        range->mipmapEndBox->setCurrentIndex(0);
+    };
+    script.asked.clear();
+    reopened.actionExport->trigger();
+    QVERIFY(script.asked.size() == 3 && reversed.entryList(QDir::Files).isEmpty());
+
+    // A single image: the picture as shown, through one save question.
+    VVTF single(new CFileVTF(1, 1));
+    out = m_dir.filePath(QStringLiteral("single.png"));
+    fillRange = nullptr;
+    single.actionExport->trigger();
+    QCOMPARE(script.asked.last().title, QStringLiteral("Save Image"));
+    QCOMPARE(QImage(out).size(), QSize(1, 1));
+}
+
+int main(int argc, char **argv)
+{
+    Magick::InitializeMagick(argc > 0 ? argv[0] : nullptr);
+    QApplication app(argc, argv);
+    initResources();
+    TestVVTFCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_vvtfcommands.moc"
