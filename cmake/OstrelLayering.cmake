@@ -2,7 +2,7 @@
 #
 # Stops the configuration when one of the targets links one of the forbidden
 # libraries, directly or through any library it links. Cores stay headless
-# (no Qt5::Widgets) and never reach the process-wide configuration; this is
+# (no Qt6::Widgets) and never reach the process-wide configuration; this is
 # where that is held, not in a reviewer's memory. Call it once every target
 # and its links exist.
 function(ostrel_forbid_links)

@@ -13,7 +13,7 @@ function(ostrel_add_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support Qt5::Test ostrel_warnings)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support Qt6::Test ostrel_warnings)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}

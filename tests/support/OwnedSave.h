@@ -38,7 +38,7 @@ inline void check(const QString &path, const std::function<bool()> &save)
     if (::geteuid() != 0 || !found)
         QSKIP("Needs root and a group besides root's and nobody's");
     const QString groupId = QString::number(found->gr_gid);
-    const QStringList parts = change.replace('G', groupId).split(QRegExp("[: ]"));
+    const QStringList parts = change.replace('G', groupId).split(QRegularExpression("[: ]"));
     const QByteArray name = QFile::encodeName(path);
     QVERIFY(::chown(name.constData(), parts[0].toUInt(), parts[1].toUInt()) == 0 &&
             ::chmod(name.constData(), parts[2].toUInt(nullptr, 8)) == 0 &&

@@ -241,7 +241,7 @@ bool CFileVMF::saveToDevice(QIODevice *device)
     if (!device->isWritable())
         return fail(QString::fromLatin1(E::DeviceNotWritable));
     QTextStream stream(device);
-    stream.setCodec("ISO-8859-1");
+    stream.setEncoding(QStringConverter::Latin1);
     writeText(stream);
     stream.flush();
     bool written = stream.status() == QTextStream::Ok;

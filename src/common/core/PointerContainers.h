@@ -2,13 +2,12 @@
 
 #include <QList>
 #include <QSet>
-#include <QVector>
 
 #include <utility>
 #include <vector>
 
 // Clean-up for containers of owned heap objects: an object listed twice must
-// be freed once.
+// be freed once. QVector is QList, so one overload serves both.
 
 namespace PointerContainersDetail {
 
@@ -51,12 +50,6 @@ void removeDuplicatePointers(QList<T *> &items)
 }
 
 template <typename T>
-void removeDuplicatePointers(QVector<T *> &items)
-{
-    PointerContainersDetail::removeDuplicates(items);
-}
-
-template <typename T>
 void removeDuplicatePointers(std::vector<T *> &items)
 {
     PointerContainersDetail::removeDuplicates(items);
@@ -65,12 +58,6 @@ void removeDuplicatePointers(std::vector<T *> &items)
 // Deletes every distinct non-null element once and leaves the container empty.
 template <typename T>
 void deleteAll(QList<T *> &items)
-{
-    PointerContainersDetail::deleteEach(items);
-}
-
-template <typename T>
-void deleteAll(QVector<T *> &items)
 {
     PointerContainersDetail::deleteEach(items);
 }

@@ -200,7 +200,7 @@ bool splitKeyValueLine(const QString &line, QString &key, QString &value)
     int i = 0;
     while (i < n && isAsciiSpace(line.at(i)))
         ++i;
-    if (i >= n || line.midRef(i, 2) == QLatin1String("//")) {
+    if (i >= n || QStringView(line).mid(i, 2) == QLatin1String("//")) {
         key = QString();
         value = QString();
         return false;
@@ -213,7 +213,7 @@ bool splitKeyValueLine(const QString &line, QString &key, QString &value)
 
     while (i < n && isAsciiSpace(line.at(i)))
         ++i;
-    if (i >= n || line.midRef(i, 2) == QLatin1String("//")) {
+    if (i >= n || QStringView(line).mid(i, 2) == QLatin1String("//")) {
         value = QString();
         return false;
     }

@@ -13,7 +13,7 @@ bool endsWord(QChar c)
     return isAsciiSpace(c) || c == Quote || c == OpenBrace || c == CloseBrace;
 }
 
-bool isNamed(const QStringRef &name, const char *wanted)
+bool isNamed(const QStringView &name, const char *wanted)
 {
     return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
 }
@@ -31,7 +31,7 @@ VmtStructure::VmtStructure(const QStringList &lines, const QString &proxy)
         scanLine(lines.at(i), i);
 
     if (m_blocks.isEmpty() || m_blocks.first().closeLine < 0 ||
-        isNamed(QStringRef(&m_blocks.first().name), "Proxies"))
+        isNamed(QStringView(m_blocks.first().name), "Proxies"))
         return;
     m_material = 0;
     if (!m_patch) {
@@ -59,7 +59,7 @@ int VmtStructure::current() const
     return !m_open.isEmpty() && m_blocks.at(m_open.last()).depth == m_depth ? m_open.last() : -1;
 }
 
-void VmtStructure::openBlock(int line, int column, int openLine, const QStringRef &name)
+void VmtStructure::openBlock(int line, int column, int openLine, const QStringView &name)
 {
     const int parent = current();
     int *first = nullptr; // where a block kept as the first of its kind is noted
@@ -115,7 +115,7 @@ void VmtStructure::scanLine(const QString &line, int index)
             if (m_pending)
                 openBlock(m_pendingLine, m_pendingColumn, index, m_pendingName);
             else
-                openBlock(index, i, index, QStringRef());
+                openBlock(index, i, index, QStringView());
             m_pending = false;
             ++i;
         } else if (c == CloseBrace) {
@@ -136,17 +136,17 @@ void VmtStructure::scanLine(const QString &line, int index)
             ++i;
         } else {
             const int start = i;
-            QStringRef word;
+            QStringView word;
             if (c == Quote) {
                 int end = line.indexOf(Quote, i + 1);
                 if (end < 0)
                     end = n;
-                word = line.midRef(i + 1, end - i - 1);
+                word = QStringView(line).mid(i + 1, end - i - 1);
                 i = qMin(end + 1, n);
             } else {
                 while (i < n && !endsWord(line.at(i)))
                     ++i;
-                word = line.midRef(start, i - start);
+                word = QStringView(line).mid(start, i - start);
                 if (word.startsWith(QLatin1Char('[')))
                     continue;
             }

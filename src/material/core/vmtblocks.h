@@ -63,7 +63,7 @@ public:
 private:
     void scanLine(const QString &line, int index);
     // A block whose name (or "{") stands at `line` and `column`.
-    void openBlock(int line, int column, int openLine, const QStringRef &name);
+    void openBlock(int line, int column, int openLine, const QStringView &name);
     // The kept block the text at the current depth stands in, or -1.
     int current() const;
     // A kept block that may hold the material's keys and a Proxies block.
@@ -79,7 +79,7 @@ private:
     bool m_pending = false;  // a word waiting for its value or its "{"
     int m_pendingLine = 0;
     int m_pendingColumn = 0;
-    QStringRef m_pendingName; // into the lines, which outlive the scan
+    QStringView m_pendingName; // into the lines, which outlive the scan
     bool m_patch = false;     // the material is a "patch"
     int m_insert = -1;        // a patch's first "insert" block
     int m_replace = -1;       // a patch's first "replace" block

@@ -252,7 +252,7 @@ bool CDelegateBSP::readGameLumps()
         if (g.offset < 0)
             return fail(E::ReadSeekErrorUpper);
         if (cut && g.length > 0)
-            g.length = qint32(qBound<qint64>(0, file.size() - gameLumpStart(g), g.length));
+            g.length = qint32(qBound(qint64(0), file.size() - gameLumpStart(g), qint64(g.length)));
         if (cut && g.length == 0)
             continue;
         if (!file.seek(gameLumpStart(g)))

@@ -1,5 +1,7 @@
 #include "CPackageSearch.h"
 
+#include "SearchSyntax.h"
+
 CPackageSearch::CPackageSearch(const QString &query, int mode, bool caseSensitive)
     : m_query(query)
     , m_case(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
@@ -7,8 +9,15 @@ CPackageSearch::CPackageSearch(const QString &query, int mode, bool caseSensitiv
     if (mode == WholeString || mode == Wildcard || mode == RegularExpression)
         m_mode = Mode(mode);
     if (m_mode == Wildcard || m_mode == RegularExpression) {
-        m_expression =
-            QRegExp(query, m_case, m_mode == Wildcard ? QRegExp::Wildcard : QRegExp::RegExp);
+        // Both modes keep the syntax the search always had (see SearchSyntax).
+        const QString pattern = SearchSyntax::regExpToPcre(
+            m_mode == Wildcard ? SearchSyntax::wildcardToRegExp(query) : query);
+        QRegularExpression::PatternOptions options =
+            QRegularExpression::DotMatchesEverythingOption;
+        if (m_case == Qt::CaseInsensitive)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        m_expression = QRegularExpression(pattern, options);
+        m_valid = !pattern.isNull() && m_expression.isValid();
     }
 }
 
@@ -23,7 +32,7 @@ bool CPackageSearch::matches(const QString &name) const
         return name.compare(m_query, m_case) == 0;
     case Wildcard:
     case RegularExpression:
-        return m_expression.isValid() && m_expression.indexIn(name, 0) != -1;
+        return m_valid && m_expression.match(name).hasMatch();
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QString>
 
 // The name matching of the package viewer's search. Expressions are not
@@ -30,5 +30,6 @@ private:
     QString m_query;
     Mode m_mode = Substring;
     Qt::CaseSensitivity m_case = Qt::CaseInsensitive;
-    QRegExp m_expression;
+    QRegularExpression m_expression;
+    bool m_valid = false;
 };

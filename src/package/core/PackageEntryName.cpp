@@ -13,7 +13,7 @@ bool isForbidden(QChar c)
            c == QLatin1Char('\\') || c == QLatin1Char(':');
 }
 
-bool isValid(const QStringRef &name)
+bool isValid(const QStringView &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -32,13 +32,13 @@ namespace PackageEntryName {
 
 bool isValidComponent(const QString &name)
 {
-    return isValid(QStringRef(&name));
+    return isValid(QStringView(name));
 }
 
 bool isValidPath(const QString &path)
 {
-    const QVector<QStringRef> parts = path.splitRef(QLatin1Char('/'));
-    for (const QStringRef &part : parts) {
+    const QVector<QStringView> parts = QStringView(path).split(QLatin1Char('/'));
+    for (const QStringView &part : parts) {
         if (!isValid(part))
             return false;
     }

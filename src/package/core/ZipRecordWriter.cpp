@@ -1,6 +1,7 @@
 #include "ZipRecordWriter.h"
 
 #include <QDataStream>
+#include <QIODevice>
 
 namespace Z = ZipFormat;
 

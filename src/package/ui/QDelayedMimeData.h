@@ -22,5 +22,5 @@ signals:
     void dataRequested(QDelayedMimeData *data, const QString &mimeType) const;
 
 protected:
-    QVariant retrieveData(const QString &mimeType, QVariant::Type type) const override;
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 };

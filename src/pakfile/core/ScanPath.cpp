@@ -52,8 +52,8 @@ bool isFollowable(const QString &path)
         return false;
     if (text.size() >= 2 && text.at(1) == QLatin1Char(':') && text.at(0).isLetter())
         return false;
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('/'));
-    for (const QStringRef &part : parts) {
+    const QVector<QStringView> parts = QStringView(text).split(QLatin1Char('/'));
+    for (const QStringView &part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
             part.contains(QChar(0)))
             return false;

@@ -180,10 +180,10 @@ void DMXAttributeList::deleteAll()
     }
     DMXAttribute *first = run();
     const int made = m_size;
-    const int slots = m_capacity;
+    const int capacity = m_capacity;
     m_data = nullptr;
     m_size = m_capacity = 0;
     for (int i = 0; i < made; ++i)
         first[i].~DMXAttribute();
-    DMXAttribute::pool().releaseRun(first, slots);
+    DMXAttribute::pool().releaseRun(first, capacity);
 }

@@ -70,7 +70,7 @@ QString PCFParameterTable::valueText(uint type, const QString &declared)
         // The engine reads an int declared as "1.0" as 1; any other fraction
         // stays and is refused.
         const int dot = declared.indexOf(QLatin1Char('.'));
-        const int zeros = declared.midRef(dot + 1).count(QLatin1Char('0'));
+        const int zeros = QStringView(declared).mid(dot + 1).count(QLatin1Char('0'));
         return dot > 0 && zeros == declared.size() - dot - 1 ? declared.left(dot) : declared;
     }
     if (!floatComponents(type))

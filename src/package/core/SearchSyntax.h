@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The package viewer's search has always taken patterns in the syntax of the
+// toolkit's former expression class: wildcards ("*" any characters, "/"
+// included; "?" one character; "[...]" a set) and its Perl-like regular
+// expressions. QRegularExpression reads another dialect, so both are written
+// out here in that dialect, construct by construct, and what the old syntax
+// refused is refused still.
+//
+// Kept as they were: "." and "?" match a line end too; "$" matches only at
+// the very end; an escape of any other character is that character ("\z" is
+// "z"); "\x" takes up to four hex digits and "\0" up to three octal ones;
+// a range may run backwards ("[z-a]"); "{,n}", "{}" and "{,}" repeat; counts
+// above 1024 are refused; an assertion may be repeated; a back reference to a
+// group that has matched nothing (or that does not exist) matches nothing;
+// "\d", "\s", "\w" and "\b" follow the same character properties.
+// Not kept: a character outside the Basic Multilingual Plane counts as one
+// character, not two, and a lone surrogate in a pattern makes it invalid.
+namespace SearchSyntax {
+
+// A wildcard pattern as the former class read it, in its regular expression
+// syntax (a backslash is a character of the name and quotes the next one).
+QString wildcardToRegExp(const QString &wildcard);
+
+// The pattern for QRegularExpression (to be used with its
+// DotMatchesEverythingOption), or a null string where the former syntax
+// rejected the expression.
+QString regExpToPcre(const QString &expression);
+
+} // namespace SearchSyntax
