@@ -18,6 +18,7 @@ private slots:
     void proxiesKeepEmptyParameters();
     void keyGroups();
     void commaInValueIsKept();
+    void bytesAreLatin1();
 
 private:
     // Writes the INI text by hand and reads it through a fresh object.
@@ -212,6 +213,21 @@ void TestSettings::commaInValueIsKept()
     QVERIFY(s);
     QCOMPARE(s->shaderTips, QStringList({"Water, with fog"}));
     QCOMPARE(s->detailorientations, QStringList({"Normal", "Screen, aligned"}));
+}
+
+void TestSettings::bytesAreLatin1()
+{
+    // One byte, one character, in keys and in plain, quoted and listed values;
+    // an escape still names its character.
+    VSettings *s = read("[vmt%3Ashaders]\n"
+                        "Caf\xe9=Tip \xe9\n"
+                        "Quoted=\"\xe9, \xff\"\n"
+                        "Listed=\xe9,\xc3\xa9\n"
+                        "Escaped=\\x00e9\n");
+    QVERIFY(s);
+    QCOMPARE(s->shaders, QStringList({"Caf\u00e9", "Escaped", "Listed", "Quoted"}));
+    QCOMPARE(s->shaderTips,
+             QStringList({"Tip \u00e9", "\u00e9", "\u00e9, \u00c3\u00a9", "\u00e9, \u00ff"}));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -71,7 +71,8 @@ void TestPackageViewLogic::searchModes_data()
               wild = CPackageSearch::Wildcard, regex = CPackageSearch::RegularExpression;
     const auto row = [](const char *name, int mode, bool caseSensitive, const char *query,
                         const char *entry, bool match) {
-        QTest::newRow(name) << mode << caseSensitive << QString(query) << QString(entry) << match;
+        QTest::newRow(name) << mode << caseSensitive << QString::fromUtf8(query)
+                            << QString::fromUtf8(entry) << match;
     };
     row("substring", sub, false, "ick", "brick.vtf", true);
     row("substring case", sub, true, "ICK", "brick.vtf", false);
@@ -83,6 +84,36 @@ void TestPackageViewLogic::searchModes_data()
     row("wildcard ?", wild, false, "br?ck", "BRICK.vmt", true);
     row("wildcard case", wild, true, "*.VTF", "brick.vtf", false);
     row("wildcard miss", wild, false, "*.vmt", "brick.vtf", false);
+    // The wildcard and expression syntax the search always had, as the former
+    // expression class read it.
+    row("wildcard * takes /", wild, true, "a*c", "a/b/c", true);
+    row("wildcard ? takes /", wild, true, "a?b", "a/b", true);
+    row("wildcard ? one only", wild, true, "a?b", "a//b", false);
+    row("wildcard set", wild, false, "[!B]x", "bX", true);
+    row("wildcard backslash quotes", wild, true, "\\*", "\\*", true);
+    row("wildcard backslash is kept", wild, true, "\\*", "x*", false);
+    row("wildcard open set", wild, false, "[a", "[a", false);
+    row("wildcard specials plain", wild, true, "a(1)+{2}$", "a(1)+{2}$", true);
+    row("regex \\x four digits", regex, true, "\\x0041", "A", true);
+    row("regex \\0 octal", regex, true, "\\0101", "A", true);
+    row("regex {,n}", regex, true, "^a{,2}b", "aab", true);
+    row("regex {} none", regex, true, "^a{}b$", "ab", false);
+    row("regex {,} any", regex, true, "^a{,}b$", "aaab", true);
+    row("regex count above 1024", regex, true, "a{1025}", "a", false);
+    row("regex lazy refused", regex, true, "a*?", "a", false);
+    row("regex inline flag refused", regex, false, "(?i)a", "a", false);
+    row("regex comment refused", regex, true, "(?#x)a", "a", false);
+    row("regex unknown escape plain", regex, true, "^\\z\\A$", "zA", true);
+    row("regex backwards range", regex, true, "[z-a]", "m", true);
+    row("regex dot takes line end", regex, true, "a.b", "a\nb", true);
+    row("regex $ at end only", regex, true, "a$", "a\n", false);
+    row("regex unset group empty", regex, true, "^(a)?\\1b", "b", true);
+    row("regex back reference 14", regex, true, "x\\14", "x", true);
+    row("regex back reference 15", regex, true, "x\\15", "x", false);
+    row("regex repeated assertion", regex, true, "^*a\\b{2}", "ba", true);
+    row("regex \\w takes marks", regex, true, "^\\w+$", "e\u0301", true);
+    row("regex \\d takes all digits", regex, true, "\\d", "\u0661", true);
+    row("regex \\S in set", regex, true, "^[\\S]$", " ", false);
     row("regex unanchored", regex, false, "r[aeiou]c", "brick", true);
     row("regex anchored by user", regex, false, "^rick", "brick", false);
     row("invalid regex", regex, false, "(", "(", false);

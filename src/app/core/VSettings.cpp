@@ -1,5 +1,6 @@
 #include "VSettings.h"
 
+#include "Latin1Ini.h"
 #include "PCFTemplates.h"
 
 namespace {
@@ -10,7 +11,7 @@ QString textValue(const QSettings &settings, const QString &key,
                   const QString &defaultValue = QString())
 {
     const QVariant value = settings.value(key, defaultValue);
-    if (value.type() == QVariant::StringList)
+    if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1String(", "));
     return value.toString();
 }
@@ -25,7 +26,7 @@ VSettings *VSettings::instance()
 }
 
 VSettings::VSettings(const QString &fileName, QSettings::Format format, QObject *parent)
-    : QSettings(fileName, format, parent)
+    : QSettings(fileName, format == QSettings::IniFormat ? latin1IniFormat() : format, parent)
 {
     readAll();
 }

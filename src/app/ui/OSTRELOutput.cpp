@@ -30,8 +30,8 @@ QFont outputFont()
         families << system.family();
     families << QStringLiteral("monospace");
     QFont font;
+    // One call: setFamily() would now replace the whole list with one face.
     font.setFamilies(families);
-    font.setFamily(families.first());
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSize(8);

@@ -12,8 +12,7 @@ CPackageSearch::CPackageSearch(const QString &query, int mode, bool caseSensitiv
         // Both modes keep the syntax the search always had (see SearchSyntax).
         const QString pattern = SearchSyntax::regExpToPcre(
             m_mode == Wildcard ? SearchSyntax::wildcardToRegExp(query) : query);
-        QRegularExpression::PatternOptions options =
-            QRegularExpression::DotMatchesEverythingOption;
+        QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
         if (m_case == Qt::CaseInsensitive)
             options |= QRegularExpression::CaseInsensitiveOption;
         m_expression = QRegularExpression(pattern, options);

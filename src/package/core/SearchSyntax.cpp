@@ -2,10 +2,17 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
-// The old syntax's upper bound on a counted repetition.
+// The old syntax's upper bounds on a counted repetition and on the number
+// of a back reference.
 const int MaxRepeat = 1024;
+const int MaxBackReference = 14;
+
+// A single UTF-16 surrogate cannot stand in a pattern; no name holds one.
+const char Nothing[] = "(?!)";
 
 // Its character classes, by the same character properties it used: digits
 // (Nd), spaces (the separators and tab to carriage return, NEL), word
@@ -27,7 +34,23 @@ bool isAsciiAlnum(uint code)
 
 QString literal(uint code)
 {
+    if (code <= 0xFFFF && QChar::isSurrogate(code))
+        return QLatin1String(Nothing);
     return isAsciiAlnum(code) ? QString(QChar(code)) : hexCode(code);
+}
+
+// A range of a set (it may run backwards), single surrogates left out.
+QString setRange(uint first, uint last)
+{
+    if (first > last)
+        std::swap(first, last);
+    if (first >= 0xD800 && first <= 0xDFFF)
+        first = 0xE000;
+    if (last >= 0xD800 && last <= 0xDFFF)
+        last = 0xD7FF;
+    if (first > last)
+        return QString();
+    return first == last ? literal(first) : literal(first) + QLatin1Char('-') + literal(last);
 }
 
 // One element of a set: a character, or a class escape such as "\d".
@@ -45,8 +68,7 @@ public:
     Translator(const QString &pattern, int groups)
         : m_in(pattern)
         , m_groups(groups)
-    {
-    }
+    {}
 
     // The translation, or a null string where the old syntax refused it.
     QString run()
@@ -137,7 +159,7 @@ private:
         }
         if (!count(min))
             return false;
-        max = min;
+        max = qMax(min, 0); // "{}" is "{0}"
         if (at(m_pos) == ',' && !atEnd()) {
             ++m_pos;
             if (!count(max))
@@ -191,8 +213,6 @@ private:
             text = hexCode(QChar::surrogateToUcs4(c, at(m_pos++)));
             return true;
         }
-        if (QChar::isSurrogate(c))
-            return false;
         text = literal(c);
         return true;
     }
@@ -208,13 +228,16 @@ private:
             a.assertion = kind != ':';
             m_pos += 2;
         } else {
-            ++m_counted;
+            m_open << ++m_counted;
         }
+        const bool capturing = !a.assertion && open.size() == 1;
         const QString before = m_out;
         m_out.clear();
         if (!expression() || at(m_pos) != ')' || atEnd())
             return false;
         ++m_pos;
+        if (capturing)
+            m_open.removeLast();
         a.text = open + m_out + QLatin1Char(')');
         m_out = before;
         return true;
@@ -230,7 +253,7 @@ private:
                 code = code * 8 + (at(m_pos++) - '0');
                 ++digits;
             }
-            return true;
+            return code <= 0xFF;
         }
         if (c == 'x') {
             while (digits < 4 && !atEnd() && isHex(at(m_pos))) {
@@ -254,16 +277,13 @@ private:
     {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
-    static uint hexValue(ushort c)
-    {
-        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    }
+    static uint hexValue(ushort c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
     // "\d" and its kin; false when `c` names no class.
     static bool classEscape(ushort c, SetItem &item)
     {
         const ushort lower = c | 0x20;
-        const char *items = lower == 'd' ? DigitItems
+        const char *items = lower == 'd'   ? DigitItems
                             : lower == 's' ? SpaceItems
                             : lower == 'w' ? WordItems
                                            : nullptr;
@@ -275,8 +295,8 @@ private:
         if (lower == 'd')
             item.single = QLatin1String(negated ? "\\P{Nd}" : "\\p{Nd}");
         else
-            item.single = QLatin1String(negated ? "[^" : "[") + QLatin1String(items) +
-                          QLatin1Char(']');
+            item.single =
+                QLatin1String(negated ? "[^" : "[") + QLatin1String(items) + QLatin1Char(']');
         if (negated && lower == 'd')
             item.items = QStringLiteral("\\P{Nd}");
         return true;
@@ -302,16 +322,24 @@ private:
             return true;
         }
         if (c >= '1' && c <= '9') {
-            // Unset or missing, a group's text is empty.
-            const QString n = QString(QChar(c));
-            a.text = c - '0' <= m_groups
-                         ? QLatin1String("(?(") + n + QLatin1String(")\\") + n + QLatin1Char(')')
-                         : QStringLiteral("(?:)");
+            // Every digit counts; unset or missing, a group's text is empty.
+            int n = c - '0';
+            while (!atEnd() && at(m_pos) >= '0' && at(m_pos) <= '9') {
+                n = n * 10 + (at(m_pos++) - '0');
+                if (n > MaxBackReference)
+                    return false;
+            }
+            const QString number = QString::number(n);
+            if (m_open.contains(n)) // inside the group itself: never matches
+                a.text = QLatin1String("\\") + number;
+            else if (n <= m_groups)
+                a.text = QLatin1String("(?(") + number + QLatin1String(")\\") + number + ')';
+            else
+                a.text = QStringLiteral("(?:)");
             return true;
         }
         uint code = 0;
-        valueEscape(c, code);
-        if (QChar::isSurrogate(code))
+        if (!valueEscape(c, code))
             return false;
         a.text = literal(code);
         return true;
@@ -328,17 +356,17 @@ private:
                 return true;
             }
             item.code = c;
-            return !QChar::isSurrogate(c);
+            return true;
         }
         if (atEnd())
             return false;
         const ushort e = at(m_pos++);
         if (classEscape(e, item))
             return true;
-        if (e == 'b')
+        // No boundaries or back references inside a set.
+        if (e == 'b' || e == 'B' || (e >= '1' && e <= '9'))
             return false;
-        valueEscape(e, item.code);
-        return !QChar::isSurrogate(item.code);
+        return valueEscape(e, item.code);
     }
 
     bool set(Atom &a)
@@ -374,23 +402,24 @@ private:
                     return false;
                 if (last.isClass) {
                     // "[a-\d]": a, the dash and the class.
-                    body += literal(item.code) + hexCode('-');
+                    body += setRange(item.code, item.code) + hexCode('-');
                     if (last.items.isEmpty())
                         others << last.single;
                     else
                         body += last.items;
                     continue;
                 }
-                body += literal(qMin(item.code, last.code)) + QLatin1Char('-') +
-                        literal(qMax(item.code, last.code));
+                body += setRange(item.code, last.code);
                 continue;
             }
-            body += literal(item.code);
+            body += setRange(item.code, item.code);
         }
         QStringList parts = others;
         if (!body.isEmpty())
             parts.prepend(QLatin1Char('[') + body + QLatin1Char(']'));
-        const QString any = QLatin1String("(?:") + parts.join(QLatin1Char('|')) + ')';
+        const QString any = parts.isEmpty()
+                                ? QLatin1String(Nothing)
+                                : QLatin1String("(?:") + parts.join(QLatin1Char('|')) + ')';
         a.text = negated ? QLatin1String("(?!") + any + QLatin1String(").") : any;
         return true;
     }
@@ -400,6 +429,7 @@ private:
     int m_pos = 0;
     int m_groups = 0;  // capturing groups in the whole pattern
     int m_counted = 0; // capturing groups opened so far
+    QList<int> m_open; // capturing groups not closed yet
 };
 
 } // namespace
@@ -421,8 +451,9 @@ QString wildcardToRegExp(const QString &wildcard)
             break;
         case '*':
         case '?':
-            rx += quoted ? QLatin1String("\\") + c
-                         : QString(c == QLatin1Char('*') ? QStringLiteral(".*") : QStringLiteral("."));
+            rx += quoted
+                      ? QLatin1String("\\") + c
+                      : QString(c == QLatin1Char('*') ? QStringLiteral(".*") : QStringLiteral("."));
             quoted = false;
             break;
         case '$':

@@ -12,8 +12,8 @@
 // Kept as they were: "." and "?" match a line end too; "$" matches only at
 // the very end; an escape of any other character is that character ("\z" is
 // "z"); "\x" takes up to four hex digits and "\0" up to three octal ones;
-// a range may run backwards ("[z-a]"); "{,n}", "{}" and "{,}" repeat; counts
-// above 1024 are refused; an assertion may be repeated; a back reference to a
+// a range may run backwards ("[z-a]"); "{,n}" and "{,}" repeat from zero and
+// "{}" is "{0}"; counts above 1024 are refused; an assertion may be repeated; a back reference to a
 // group that has matched nothing (or that does not exist) matches nothing;
 // "\d", "\s", "\w" and "\b" follow the same character properties.
 // Not kept: a character outside the Basic Multilingual Plane counts as one
