@@ -73,10 +73,14 @@ int walkCentralDirectory(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         fail("cannot open " + path);
     const QByteArray header = f.read(1036);
+    if (header.size() < 1036)
+        fail("short header in " + path);
     const qint64 lump = qFromLittleEndian<qint32>(header.constData() + 8 + 40 * 16);
     const qint64 length = qFromLittleEndian<qint32>(header.constData() + 8 + 40 * 16 + 4);
     f.seek(lump + length - 22);
     const QByteArray end = f.read(22);
+    if (end.size() < 22)
+        fail("no end of central directory in " + path);
     const int count = qFromLittleEndian<quint16>(end.constData() + 10);
     f.seek(lump + qFromLittleEndian<quint32>(end.constData() + 16));
     const QByteArray directory = f.read(qFromLittleEndian<quint32>(end.constData() + 12));

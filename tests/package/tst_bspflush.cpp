@@ -1165,8 +1165,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<Step>("step");
         for (const QString &name : {QString("map.bsp"), QString(251, 'm') + ".bsp"}) {
-            QTest::addRow("%d, writing", name.size()) << name << Step::Header;
-            QTest::addRow("%d, backing up", name.size()) << name << Step::Backup;
+            QTest::addRow("%d, writing", int(name.size())) << name << Step::Header;
+            QTest::addRow("%d, backing up", int(name.size())) << name << Step::Backup;
         }
     }
 

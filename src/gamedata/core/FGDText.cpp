@@ -96,7 +96,8 @@ quint32 parseColorTriple(const QByteArray &text, quint32 fallback)
         return fallback;
     quint32 rgb = 0xFF000000u;
     for (int i = 0; i < 3; ++i)
-        rgb |= quint32(qBound(qint64(0), qint64(integerOf(parts.at(i))), qint64(255))) << (16 - 8 * i);
+        rgb |= quint32(qBound(qint64(0), qint64(integerOf(parts.at(i))), qint64(255)))
+               << (16 - 8 * i);
     return rgb;
 }
 

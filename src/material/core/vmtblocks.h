@@ -80,9 +80,9 @@ private:
     int m_pendingLine = 0;
     int m_pendingColumn = 0;
     QStringView m_pendingName; // into the lines, which outlive the scan
-    bool m_patch = false;     // the material is a "patch"
-    int m_insert = -1;        // a patch's first "insert" block
-    int m_replace = -1;       // a patch's first "replace" block
+    bool m_patch = false;      // the material is a "patch"
+    int m_insert = -1;         // a patch's first "insert" block
+    int m_replace = -1;        // a patch's first "replace" block
     int m_material = -1;
     int m_newKeys = -1;
     QVector<int> m_keyBlocks;

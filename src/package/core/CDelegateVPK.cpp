@@ -248,7 +248,7 @@ void CDelegateVPK::readTree(CVPKTreeReader &tree)
     while (next()) {
         const Latin1 trimmedExtension = Latin1{text, length}.trimmed();
         const QByteArray ext(trimmedExtension.text, trimmedExtension.length);
-        const Latin1 extension{ext.constData(), ext.size()};
+        const Latin1 extension{ext.constData(), int(ext.size())};
         while (next()) {
             const Latin1 folder = Latin1{text, length}.trimmed();
             const QString folderPath = trimmedPath(QString::fromLatin1(folder.text, folder.length));

@@ -4,5 +4,5 @@
 
 void VPackageTableWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    emit mouseReleasePoint(event->globalPos());
+    emit mouseReleasePoint(event->globalPosition().toPoint());
 }

@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace MapFixtures;
 
@@ -254,7 +255,7 @@ private slots:
 
     void closingAsksAboutChanges()
     {
-        QPointer<VPakfile> editor = m_editor.take();
+        QPointer<VPakfile> editor = m_editor.release();
         select(m_rows, {"m.dx90.vtx"});
         editor->pakFileDeleteToggle();
         QCOMPARE(colours(m_rows), QStringLiteral("GGGR"));
@@ -609,7 +610,7 @@ private slots:
 
 private:
     QScopedPointer<MapFile> m_map;
-    QScopedPointer<VPakfile> m_editor;
+    std::unique_ptr<VPakfile> m_editor;
     QTableWidget *m_rows = nullptr;
     QScopedPointer<GameFolder> m_game;
     QTableWidget *m_scan = nullptr;
