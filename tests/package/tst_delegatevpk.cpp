@@ -544,9 +544,9 @@ void TestDelegateVPK::stringsLongerThanTheReadBuffer()
     QCOMPARE(vpk.entries().size(), 2);
     // Read whole, then set aside: no file system takes so long a path.
     QCOMPARE(vpk.entries()[0]->fileName, QString());
-    QCOMPARE(vpk.entries()[0]->path, QString(longFolder));
+    QCOMPARE(vpk.entries()[0]->path(), QString(longFolder));
     QCOMPARE(vpk.setAsideCount(), 1);
-    QCOMPARE(vpk.entries()[0]->preloadData, QByteArray("pre"));
+    QCOMPARE(vpk.entries()[0]->preload(), QByteArray("pre"));
     // "tail" starts a record that the file ends inside of.
     QVERIFY(!vpk.isComplete());
     QCOMPARE(readAll(vpk, "b/after.txt"), QByteArray("z"));

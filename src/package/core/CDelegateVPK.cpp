@@ -225,6 +225,7 @@ void CDelegateVPK::clearEntries()
     m_entries.clear();
     m_entryBlocks.clear();
     m_blockUsed = 0;
+    m_folders.clear();
 }
 
 void CDelegateVPK::readTree(CVPKTreeReader &tree)
@@ -251,7 +252,8 @@ void CDelegateVPK::readTree(CVPKTreeReader &tree)
         const Latin1 extension{ext.constData(), int(ext.size())};
         while (next()) {
             const Latin1 folder = Latin1{text, length}.trimmed();
-            const QString folderPath = trimmedPath(QString::fromLatin1(folder.text, folder.length));
+            m_folders.push_back(trimmedPath(QString::fromLatin1(folder.text, folder.length)));
+            const QString &folderPath = m_folders.back();
             while (next()) {
                 const Latin1 name = Latin1{text, length}.trimmed();
                 // The record may move the buffer: the name is taken first. A
@@ -289,9 +291,8 @@ void CDelegateVPK::readTree(CVPKTreeReader &tree)
                         --m_blockUsed;
                     return;
                 }
-                if (entry->preloadCount != 0)
-                    entry->preloadData = QByteArray(preload, entry->preloadCount);
-                entry->path = folderPath;
+                entry->setPreload(preload);
+                entry->folder = &folderPath;
                 // Name, "." and extension in one string, which the tree node
                 // shares.
                 entry->fileName = std::move(fileName);
@@ -334,13 +335,13 @@ bool CDelegateVPK::buildHierarchy()
 
     for (int i = 0; i < m_entries.size(); ++i) {
         const CVPKDirectoryEntry *entry = m_entries[i];
-        if (!groupPath || (!groupPath->isSharedWith(entry->path) && *groupPath != entry->path)) {
-            groupPath = &entry->path;
+        if (!groupPath || (groupPath != entry->folder && *groupPath != entry->path())) {
+            groupPath = entry->folder;
             groupSize = 1;
             while (i + groupSize < m_entries.size() &&
-                   m_entries[i + groupSize]->path.isSharedWith(entry->path))
+                   m_entries[i + groupSize]->folder == groupPath)
                 ++groupSize;
-            folderParts = splitPath(entry->path);
+            folderParts = splitPath(entry->path());
             folderUnsafe = std::any_of(folderParts.begin(), folderParts.end(), isUnsafeComponent);
             folderResolved = false;
         }
@@ -359,7 +360,7 @@ bool CDelegateVPK::buildHierarchy()
                        : std::none_of(nameParts.begin(), nameParts.end(), isUnsafeComponent)) &&
             !isBlank(name);
         if (!placeable && unsafe++ < NamedUnsafePaths)
-            unsafeNamed.append(m_longPaths.value(i, warnedPath(entry->path, name)));
+            unsafeNamed.append(m_longPaths.value(i, warnedPath(entry->path(), name)));
         CPackageHierarchyNode *node = nullptr;
         if (placeable && !folderResolved) {
             folder =
@@ -473,8 +474,8 @@ bool CDelegateVPK::writeStored(QIODevice *device, int index)
         return fail(PackageErrors::FileIndexOutOfBounds);
 
     const CVPKDirectoryEntry &entry = *m_entries[index];
-    if (!entry.preloadData.isEmpty() &&
-        device->write(entry.preloadData) != qint64(entry.preloadData.size()))
+    if (entry.preloadData &&
+        device->write(entry.preloadData.get(), entry.preloadCount) != qint64(entry.preloadCount))
         return fail(PackageErrors::StreamIncompleteWrite);
     if (entry.length == 0)
         return true;

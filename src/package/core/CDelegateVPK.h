@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVector>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,8 @@ private:
     QVector<CVPKDirectoryEntry *> m_entries;
     std::vector<std::unique_ptr<CVPKDirectoryEntry[]>> m_entryBlocks;
     int m_blockUsed = 0;
+    // The folder of each group of records, which its records point to.
+    std::deque<QString> m_folders;
     // Where data stored in the directory file starts.
     qint64 m_dataStart = 0;
     bool m_complete = true;

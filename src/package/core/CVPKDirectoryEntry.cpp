@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 bool CVPKDirectoryEntry::read(CBinaryReader &reader)
 {
     crc = reader.u32();
@@ -12,9 +14,27 @@ bool CVPKDirectoryEntry::read(CBinaryReader &reader)
     offset = reader.u32();
     length = reader.u32();
     terminator = reader.u16();
-    if (preloadCount != 0)
-        preloadData = reader.bytes(preloadCount);
+    const QByteArray bytes = preloadCount != 0 ? reader.bytes(preloadCount) : QByteArray();
+    setPreload(bytes.constData());
     return reader.ok();
+}
+
+void CVPKDirectoryEntry::setPreload(const char *bytes)
+{
+    preloadData.reset(preloadCount != 0 && bytes ? new char[preloadCount] : nullptr);
+    if (preloadData)
+        std::memcpy(preloadData.get(), bytes, preloadCount);
+}
+
+const QString &CVPKDirectoryEntry::path() const
+{
+    static const QString top;
+    return folder ? *folder : top;
+}
+
+QByteArray CVPKDirectoryEntry::preload() const
+{
+    return preloadData ? QByteArray(preloadData.get(), preloadCount) : QByteArray();
 }
 
 int CVPKDirectoryEntry::readFixed(const char *record)

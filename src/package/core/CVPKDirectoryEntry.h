@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class CBinaryReader;
 
 // One file record of a VPK directory tree.
@@ -20,6 +22,8 @@ public:
     // Takes the fixed part from RecordSize bytes; returns the number of
     // preload bytes that follow.
     int readFixed(const char *record);
+    // Copies preloadCount bytes (after readFixed()).
+    void setPreload(const char *bytes);
 
     bool isInDirectoryFile() const { return archiveIndex == DirectoryArchive; }
     // Preload bytes plus archive bytes.
@@ -33,8 +37,13 @@ public:
     // Kept as read; nothing relies on its value.
     quint16 terminator = 0;
     // Folder inside the package ("" at the top).
-    QString path;
+    const QString &path() const;
+    // The folder string, which the records of one group share; owned by
+    // whoever read the records.
+    const QString *folder = nullptr;
     // Name, and "." plus the extension when there is one.
     QString fileName;
-    QByteArray preloadData;
+    // The preload bytes (preloadCount of them); few records have any.
+    std::unique_ptr<char[]> preloadData;
+    QByteArray preload() const;
 };
