@@ -30,7 +30,7 @@ bool BenchOptions::parse(const QStringList &arguments, const QStringList &all,
     }
     if (wanted.isEmpty())
         wanted = all;
-    for (const QString &name : qAsConst(wanted)) {
+    for (const QString &name : std::as_const(wanted)) {
         if (!all.contains(name)) {
             wanted = QStringList{name};
             return false;

@@ -325,7 +325,7 @@ void folderBench(BenchRunner &runner)
             root->setName("root");
             root->makeFolder();
             QStringList parts{"big", QString()};
-            for (const QString &name : qAsConst(names)) {
+            for (const QString &name : std::as_const(names)) {
                 parts[1] = name;
                 root->createPath(parts, true);
             }

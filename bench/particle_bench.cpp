@@ -319,7 +319,7 @@ int child(const QStringList &arguments, const QList<CFilePCF *> &templates)
         }
         QVector<QUuid> start;
         start.reserve(elements.size());
-        for (const DMXElement *element : qAsConst(elements))
+        for (const DMXElement *element : std::as_const(elements))
             start.append(element->guid);
         auto restore = [&] {
             for (int i = 0; i < elements.size(); ++i)
@@ -329,12 +329,12 @@ int child(const QStringList &arguments, const QList<CFilePCF *> &templates)
         const double pass =
             median(rounds, restore, [&] { PCFExchange::ensureUniqueGuids(generated.get()); });
         QSet<QUuid> distinct;
-        for (const DMXElement *element : qAsConst(elements))
+        for (const DMXElement *element : std::as_const(elements))
             distinct.insert(element->guid);
         ok = distinct.size() == elements.size() && !distinct.contains(QUuid());
         uint sink = 0;
         const double walk = median(rounds, restore, [&] {
-            for (const DMXElement *element : qAsConst(elements))
+            for (const DMXElement *element : std::as_const(elements))
                 sink ^= element->guid.data1 ^ element->guid.data4[7];
         });
         ChildMeasure::answer(ok && sink != 1, pass * 1000, walk * 1000);

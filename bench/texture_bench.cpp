@@ -127,7 +127,7 @@ int main(int argc, char **argv)
             return 1;
         double converting = 0;
         double compressing = 0;
-        for (const QString &path : qAsConst(paths)) {
+        for (const QString &path : std::as_const(paths)) {
             QElapsedTimer timer;
             timer.start();
             converter.convertFile(path);

@@ -55,7 +55,7 @@ void TestEndToEnd::init()
 
 void TestEndToEnd::cleanup()
 {
-    for (QProcess *process : qAsConst(m_processes)) {
+    for (QProcess *process : std::as_const(m_processes)) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished(10000);

@@ -247,7 +247,7 @@ void TestSingleApplication::simultaneousStartsHaveOneFirst()
     }
     int primaries = 0;
     QStringList got;
-    for (QProcess *process : qAsConst(processes)) {
+    for (QProcess *process : std::as_const(processes)) {
         QVERIFY(process->waitForFinished(30000));
         const QStringList lines =
             QString::fromUtf8(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

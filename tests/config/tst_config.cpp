@@ -573,7 +573,7 @@ void TestConfig::shippedFileParsesCleanly()
     // entity line there: a repeated key is dead, and "skyname" or
     // "detailmaterial" would shut out the scan's own sky and detail steps.
     QStringList seenKeys;
-    for (const QString &key : qAsConst(c.specialkeys)) {
+    for (const QString &key : std::as_const(c.specialkeys)) {
         const QString lower = key.toLower();
         QVERIFY2(!seenKeys.contains(lower), qPrintable(key));
         QVERIFY2(lower != QLatin1String("skyname") && lower != QLatin1String("detailmaterial"),

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         replay(QStringLiteral("seed %1").arg(i), seeds[i]);
     for (const FuzzRegression::Entry &entry : FuzzRegression::registry())
         replay(QString::fromLatin1(entry.name), entry.make());
-    for (const QString &arg : qAsConst(args)) {
+    for (const QString &arg : std::as_const(args)) {
         QStringList files{arg};
         if (QFileInfo(arg).isDir()) {
             // The folder's inputs: every file but the generators and notes kept there.
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
                 if (info.suffix() != QLatin1String("cpp") && info.suffix() != QLatin1String("md"))
                     files << info.filePath();
         }
-        for (const QString &path : qAsConst(files)) {
+        for (const QString &path : std::as_const(files)) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "cannot read %s\n", qPrintable(path));

@@ -309,7 +309,7 @@ private slots:
 
         // Packed from the header on, in old file order, the pakfile last.
         qint32 at = 1036;
-        for (int lump : qAsConst(m.order)) {
+        for (int lump : std::as_const(m.order)) {
             if (lump == 40)
                 continue;
             QCOMPARE(out.offset(lump), at);

@@ -56,7 +56,7 @@ public:
         m_rootNode->setName("root");
         m_rootNode->makeFolder();
         m_rootNode->owner = this;
-        for (const QString &p : qAsConst(paths)) {
+        for (const QString &p : std::as_const(paths)) {
             CPackageHierarchyNode *n = m_rootNode->createPath(splitPath(p), true);
             if (!n)
                 return false;

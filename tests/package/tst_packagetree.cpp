@@ -194,7 +194,7 @@ private slots:
             }
         }
         QCOMPARE(root->childCount(), present.size());
-        for (CPackageHierarchyNode *n : qAsConst(present))
+        for (CPackageHierarchyNode *n : std::as_const(present))
             QCOMPARE(root->childByName(n->name().toLower()), n);
         for (int i = 1; i < 300; i += 2)
             QVERIFY(!root->childByName(QStringLiteral("f3_%1").arg(i)));

@@ -91,7 +91,7 @@ void VSettings::readAll()
     proxies = childKeys();
     proxyTips.clear();
     proxyParameters.clear();
-    for (const QString &key : qAsConst(proxies)) {
+    for (const QString &key : std::as_const(proxies)) {
         QStringList parts = textValue(*this, key).split(QLatin1Char(':'));
         proxyTips << (parts.isEmpty() ? QString() : parts.takeFirst());
         proxyParameters << parts;
@@ -126,7 +126,7 @@ void VSettings::readPairs(const QString &group, QStringList &keys, QStringList &
     beginGroup(group);
     keys = childKeys();
     values.clear();
-    for (const QString &key : qAsConst(keys))
+    for (const QString &key : std::as_const(keys))
         values << textValue(*this, key);
     endGroup();
 }
@@ -136,7 +136,7 @@ void VSettings::readKeyLists(const QString &group, QStringList &keys, QList<QStr
     beginGroup(group);
     keys = childKeys();
     lists.clear();
-    for (const QString &key : qAsConst(keys))
+    for (const QString &key : std::as_const(keys))
         lists << textValue(*this, key).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     endGroup();
 }

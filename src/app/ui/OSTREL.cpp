@@ -376,7 +376,7 @@ void OSTREL::closeEvent(QCloseEvent *event)
     QList<QPointer<QMdiSubWindow>> subWindows;
     for (QMdiSubWindow *subWindow : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
         subWindows.append(subWindow);
-    for (const QPointer<QMdiSubWindow> &subWindow : qAsConst(subWindows)) {
+    for (const QPointer<QMdiSubWindow> &subWindow : std::as_const(subWindows)) {
         if (!subWindow || subWindow == m_outputSubWindow)
             continue;
         // A tool with unsaved changes the user keeps refuses, which cancels
@@ -387,7 +387,7 @@ void OSTREL::closeEvent(QCloseEvent *event)
         }
         subWindow->deleteLater();
     }
-    for (const QString &path : qAsConst(m_temporaryFiles))
+    for (const QString &path : std::as_const(m_temporaryFiles))
         QFile::remove(path);
     m_temporaryFiles.clear();
     event->accept();

@@ -189,18 +189,28 @@ QVector<CEntity> parseText(const char *data, int size)
 QByteArray encode(const QString &text)
 {
     QByteArray out;
-    out.reserve(text.size());
+    appendEncoded(out, text);
+    return out;
+}
+
+void appendEncoded(QByteArray &out, const QString &text)
+{
+    // Written in place: a byte at a time through append() costs more than
+    // the rest of a lump's build.
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *at = out.data() + start;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.unicode() <= 0xFF) {
-            out.append(char(c.unicode()));
+            *at++ = char(c.unicode());
             continue;
         }
-        out.append('?');
+        *at++ = '?';
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
     }
-    return out;
+    out.truncate(at - out.constData());
 }
 
 QString unstorable(const QString &text)
@@ -311,9 +321,9 @@ void appendText(QByteArray &out, const CEntity &entity)
     out.append("{\n");
     for (const CEntityKeyValue &pair : entity.pairs()) {
         out.append('"');
-        out.append(encode(pair.key));
+        appendEncoded(out, pair.key);
         out.append("\" \"");
-        out.append(encode(pair.value));
+        appendEncoded(out, pair.value);
         out.append("\"\n");
     }
     out.append("}\n");

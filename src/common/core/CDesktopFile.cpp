@@ -102,7 +102,7 @@ QStringList CDesktopFile::associations(const QStringList &mimeTypes)
         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     for (const QString &folder : applicationFolders)
         lists << folder + QStringLiteral("/mimeapps.list");
-    for (const QString &list : qAsConst(lists)) {
+    for (const QString &list : std::as_const(lists)) {
         readGroup(list, QStringLiteral("Default Applications"), collect);
         readGroup(list, QStringLiteral("Added Associations"), collect);
     }

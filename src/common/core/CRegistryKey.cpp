@@ -153,7 +153,7 @@ bool CRegistryKey::open(Root root, const QString &path, Access access)
     // The key itself or any key below it.
     const QString below = section + QLatin1Char('\\');
     bool exists = false;
-    for (const QString &line : qAsConst(lines)) {
+    for (const QString &line : std::as_const(lines)) {
         const StoreLine parsed = parseLine(line);
         if (parsed.kind == StoreLine::Section &&
             (sameText(parsed.section, section) ||
@@ -194,7 +194,7 @@ bool CRegistryKey::readRaw(const QString &name, QString *raw) const
     if (!m_open || !readStore(&lines))
         return false;
     bool inKey = false;
-    for (const QString &line : qAsConst(lines)) {
+    for (const QString &line : std::as_const(lines)) {
         const StoreLine parsed = parseLine(line);
         if (parsed.kind == StoreLine::Section) {
             inKey = sameText(parsed.section, m_section);

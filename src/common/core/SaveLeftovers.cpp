@@ -79,7 +79,7 @@ int remove(const QString &target, const SaveLock &lock)
     } else if (listed >= 0) {
         ::close(listed);
     }
-    for (const QByteArray &name : qAsConst(names))
+    for (const QByteArray &name : std::as_const(names))
         removed += removeLeftover(folder, name, lock);
     ::close(folder);
 #else

@@ -94,7 +94,7 @@ SaveLock::SaveLock(const QString &path, const QFileDevice *opened)
 SaveLock::~SaveLock()
 {
 #ifdef Q_OS_UNIX
-    for (int fd : qAsConst(m_handles))
+    for (int fd : std::as_const(m_handles))
         ::close(fd);
 #endif
 }

@@ -133,7 +133,7 @@ void normalizePath(QString &path)
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString result;
     result.reserve(text.size());
-    for (const QChar c : qAsConst(text)) {
+    for (const QChar c : std::as_const(text)) {
         if (c == QLatin1Char('/') && result.endsWith(QLatin1Char('/')))
             continue;
         result.append(c);

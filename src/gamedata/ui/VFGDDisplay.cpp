@@ -38,14 +38,14 @@ void VFGD::setDocument(CFileFGD *document)
         return;
     m_document = document;
     refillTable(EntityTable);
-    for (const QString &name : qAsConst(m_document->includes))
+    for (const QString &name : std::as_const(m_document->includes))
         appendListEntry(m_includeList, name);
     appendListAddRow(m_includeList);
-    for (const QString &name : qAsConst(m_document->materialExclusions))
+    for (const QString &name : std::as_const(m_document->materialExclusions))
         appendListEntry(m_materialExcludeList, name);
     appendListAddRow(m_materialExcludeList);
 
-    for (const FGDAutoVisgroup &group : qAsConst(m_document->autoVisgroups)) {
+    for (const FGDAutoVisgroup &group : std::as_const(m_document->autoVisgroups)) {
         auto *major = new QTreeWidgetItem(m_visgroupTree, {textOf(group.name)});
         for (const FGDAutoVisgroupMinor &minorGroup : group.minors) {
             auto *minor = new QTreeWidgetItem(major, {textOf(minorGroup.name)});

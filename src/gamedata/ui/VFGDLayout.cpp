@@ -372,6 +372,6 @@ void VFGD::connectSignals()
         if (s.menu)
             connect(s.table, &T::customContextMenuRequested, this, s.menu);
     }
-    for (QCheckBox *check : qAsConst(m_flagChecks))
+    for (QCheckBox *check : std::as_const(m_flagChecks))
         connect(check, &QCheckBox::clicked, this, &VFGD::fgdFlagToggled);
 }

@@ -121,7 +121,7 @@ void VMass::addPath(const QString &path, QSet<QString> &listed)
 void VMass::removeFiles()
 {
     QList<QListWidgetItem *> taken = fileList->selectedItems();
-    for (QListWidgetItem *item : qAsConst(taken))
+    for (QListWidgetItem *item : std::as_const(taken))
         fileList->removeItemWidget(item);
     fileList->clearSelection();
     removeDuplicatePointers(taken);

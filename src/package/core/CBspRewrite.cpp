@@ -229,7 +229,7 @@ void CBspRewrite::placeSetAsideRecords()
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key[a] < key[b]; });
     QVector<CBspRewriteEntry> placed;
     placed.reserve(m_entries.size());
-    for (int k : qAsConst(order))
+    for (int k : std::as_const(order))
         placed.append(m_entries[k]);
     m_entries.swap(placed);
 }
@@ -260,7 +260,7 @@ bool CBspRewrite::checkLimits()
     }
     if (!m_pakfileWhole) {
         total += Z::EndRecordSize + m_map.m_zipComment.size();
-        for (const CBspRewriteEntry &e : qAsConst(m_entries)) {
+        for (const CBspRewriteEntry &e : std::as_const(m_entries)) {
             const CZipCentralDirectoryHeader &r = e.record;
             if (r.fileName.size() > MaxNameLength)
                 return failWith(E::Bsp::nameTooLong(entryPath(e)));

@@ -257,7 +257,7 @@ void CDelegateBSP::reloadPakfile(FlushSyncronizer *syncronizer)
     addPakfileNodes();
     // What an open of the new map would warn about, said once, by the flush.
     if (syncronizer) {
-        for (const QString &warning : qAsConst(m_warnings))
+        for (const QString &warning : std::as_const(m_warnings))
             syncronizer->addMessage(warning, false);
     }
 }

@@ -271,7 +271,7 @@ bool CDelegateBSP::readCentralDirectory(CBinaryReader &directory)
 
     qint64 at = 0;
     SignatureScan scan(directory, Z::CentralSignature);
-    for (CPakfileEntry *e : qAsConst(m_pakfileEntries)) {
+    for (CPakfileEntry *e : std::as_const(m_pakfileEntries)) {
         // Junk between entries is skipped, as far as the end record: each
         // search starts where the last entry ended, so the junk is crossed
         // once in all.

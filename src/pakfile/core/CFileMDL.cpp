@@ -211,7 +211,7 @@ private:
         }
         if (!m_in.ok())
             return false;
-        for (qint64 position : qAsConst(namePositions))
+        for (qint64 position : std::as_const(namePositions))
             m_model.textureNames.append(normalisedStringAt(position));
         return true;
     }
@@ -227,7 +227,7 @@ private:
             m_model.textureDirectoryOffsets.append(m_in.i32());
         if (!m_in.ok())
             return false;
-        for (qint32 offset : qAsConst(m_model.textureDirectoryOffsets))
+        for (qint32 offset : std::as_const(m_model.textureDirectoryOffsets))
             m_model.textureDirectories.append(normalisedStringAt(offset));
         return true;
     }

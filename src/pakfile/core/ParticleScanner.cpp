@@ -68,7 +68,7 @@ void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const 
     PCFDelegate reader;
     const std::unique_ptr<CScanRecord> record = splitLines(bytes);
     QString key, value, comment;
-    for (const QByteArray &line : qAsConst(record->lines)) {
+    for (const QByteArray &line : std::as_const(record->lines)) {
         parseKeyValue(QString::fromLatin1(line), key, value, comment);
         if (key.compare(FileKey, Qt::CaseInsensitive) != 0)
             continue;

@@ -26,7 +26,7 @@ void scanSoundScript(const QByteArray &bytes, CScanFoundList &found, const QStri
 {
     const std::unique_ptr<CScanRecord> record = splitLines(bytes);
     QString key, value, comment;
-    for (const QByteArray &line : qAsConst(record->lines)) {
+    for (const QByteArray &line : std::as_const(record->lines)) {
         parseKeyValue(QString::fromLatin1(line), key, value, comment);
         if (key.compare(WaveKey, Qt::CaseInsensitive) != 0 || value.isEmpty())
             continue;

@@ -199,7 +199,7 @@ void VMDL::setModel(CFileMDL *model, CFilePHY *collisionModel)
     // Filling the value column must not read back as edits.
     QTreeWidgetItem *current = m_currentModelRow;
     m_currentModelRow = nullptr;
-    for (QTreeWidgetItem *row : qAsConst(m_rows))
+    for (QTreeWidgetItem *row : std::as_const(m_rows))
         showField(row);
     m_currentModelRow = current;
     m_modelTree->setEnabled(model != nullptr);

@@ -27,7 +27,7 @@ void CFilePCF::clear()
     QList<DMXElement *> extra;
     if (!m_unowned.isEmpty()) {
         const QSet<DMXElement *> present(elements.cbegin(), elements.cend());
-        for (DMXElement *element : qAsConst(m_unowned)) {
+        for (DMXElement *element : std::as_const(m_unowned)) {
             if (element != first && present.contains(element))
                 extra.append(element);
         }
@@ -153,7 +153,7 @@ QList<DMXElement *> CFilePCF::removeElements(const QList<DMXElement *> &targets,
                     below.append(single);
                 else if (const DMXElementList *list = attribute->elementList())
                     below = *list;
-                for (DMXElement *child : qAsConst(below)) {
+                for (DMXElement *child : std::as_const(below)) {
                     if (!child || child == root())
                         continue;
                     carried.insert(child);
@@ -180,7 +180,7 @@ QList<DMXElement *> CFilePCF::removeElements(const QList<DMXElement *> &targets,
             stack.append(candidate);
     };
     visit(root());
-    for (DMXElement *unowned : qAsConst(m_unowned))
+    for (DMXElement *unowned : std::as_const(m_unowned))
         visit(unowned);
     while (!stack.isEmpty()) {
         DMXElement *owner = stack.takeLast();
@@ -197,7 +197,7 @@ QList<DMXElement *> CFilePCF::removeElements(const QList<DMXElement *> &targets,
                     visit(single);
                 }
             } else if (DMXElementList *list = attribute->elementList()) {
-                for (DMXElement *item : qAsConst(*list))
+                for (DMXElement *item : std::as_const(*list))
                     visit(item);
                 list->erase(
                     std::remove_if(list->begin(), list->end(),
@@ -205,7 +205,7 @@ QList<DMXElement *> CFilePCF::removeElements(const QList<DMXElement *> &targets,
                     list->end());
             }
         }
-        for (DMXAttribute *attribute : qAsConst(dropped))
+        for (DMXAttribute *attribute : std::as_const(dropped))
             owner->attributes.removeAll(attribute);
     }
 
@@ -225,7 +225,7 @@ void CFilePCF::dropReferencesTo(const QSet<DMXElement *> &targets)
 {
     if (targets.isEmpty())
         return;
-    for (DMXElement *element : qAsConst(elements)) {
+    for (DMXElement *element : std::as_const(elements)) {
         if (!element)
             continue;
         for (int i = element->attributes.size() - 1; i >= 0; --i) {
@@ -294,7 +294,7 @@ bool CFilePCF::copySystems(const QList<DMXElement *> &systems, QList<DMXElement 
         return copy;
     };
     for (int i = 0; i < collected.size() && linked; ++i) {
-        for (DMXAttribute *attribute : qAsConst(unresolved[i])) {
+        for (DMXAttribute *attribute : std::as_const(unresolved[i])) {
             if (DMXElement *target = attribute->element()) {
                 if (DMXElement *copy = link(i, target))
                     attribute->setPointer(copy);

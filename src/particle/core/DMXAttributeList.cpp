@@ -173,7 +173,7 @@ void DMXAttributeList::deleteAll()
         QVector<DMXAttribute *> *pointers = loose();
         m_data = nullptr;
         m_capacity = 0;
-        for (DMXAttribute *attribute : qAsConst(*pointers))
+        for (DMXAttribute *attribute : std::as_const(*pointers))
             delete attribute;
         delete pointers;
         return;

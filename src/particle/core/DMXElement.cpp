@@ -41,7 +41,7 @@ void detachOwned(DMXElement *element, QVector<DMXElement *> &doomed, DMXPointerS
             if (seen.insert(child))
                 doomed.append(child);
         } else if (DMXElementList *list = attribute->elementList()) {
-            for (DMXElement *item : qAsConst(*list)) {
+            for (DMXElement *item : std::as_const(*list)) {
                 if (seen.insert(item))
                     doomed.append(item);
             }

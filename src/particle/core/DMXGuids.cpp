@@ -208,7 +208,7 @@ private:
         QVector<int> redo(fresh.size());
         std::iota(redo.begin(), redo.end(), 0);
         while (!redo.isEmpty()) {
-            for (int k : qAsConst(redo)) {
+            for (int k : std::as_const(redo)) {
                 do
                     fresh[k] = QUuid::createUuid();
                 while (fresh[k].isNull());
@@ -335,7 +335,7 @@ void ensureGuidUniqueness(QVector<PCFGuidRecord> &records)
     for (int i = 0; i < records.size(); ++i) {
         if (!records[i].document)
             continue;
-        for (DMXElement *element : qAsConst(records[i].document->elements)) {
+        for (DMXElement *element : std::as_const(records[i].document->elements)) {
             work.append({element, false});
             owner.append(i);
         }

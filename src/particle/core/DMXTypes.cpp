@@ -7,13 +7,13 @@
 namespace {
 
 const char *const typeNames[DMX::TypeCount] = {
-    "NULL",          "ELEMENT",          "INTEGER",         "FLOAT",
-    "BOOLEAN",       "STRING",           "BINARY",          "TIME",
-    "COLOR",         "VECTOR2",          "VECTOR3",         "VECTOR4",
-    "QANGLE",        "QUATERNION",       "MATRIX",          "ELEMENT_ARRAY",
-    "INTEGER_ARRAY", "FLOAT_ARRAY",      "BOOLEAN_ARRAY",   "STRING_ARRAY",
-    "BINARY_ARRAY",  "TIME_ARRAY",       "COLOR_ARRAY",     "VECTOR2_ARRAY",
-    "VECTOR3_ARRAY", "VECTOR4_ARRAY",    "QANGLE_ARRAY",    "QUATERNION_ARRAY",
+    "NULL",          "ELEMENT",       "INTEGER",       "FLOAT",
+    "BOOLEAN",       "STRING",        "BINARY",        "TIME",
+    "COLOR",         "VECTOR2",       "VECTOR3",       "VECTOR4",
+    "QANGLE",        "QUATERNION",    "MATRIX",        "ELEMENT_ARRAY",
+    "INTEGER_ARRAY", "FLOAT_ARRAY",   "BOOLEAN_ARRAY", "STRING_ARRAY",
+    "BINARY_ARRAY",  "TIME_ARRAY",    "COLOR_ARRAY",   "VECTOR2_ARRAY",
+    "VECTOR3_ARRAY", "VECTOR4_ARRAY", "QANGLE_ARRAY",  "QUATERNION_ARRAY",
     "MATRIX_ARRAY",
 };
 
@@ -168,7 +168,7 @@ void DMX::deleteValue(uint type, void *value)
         return;
     case ATTRIBUTE_ELEMENT_ARRAY: {
         auto *list = static_cast<DMXElementList *>(value);
-        for (DMXElement *element : qAsConst(*list))
+        for (DMXElement *element : std::as_const(*list))
             delete element;
         delete list;
         return;
@@ -176,7 +176,7 @@ void DMX::deleteValue(uint type, void *value)
     default:
         if (isArray(type)) {
             auto *list = static_cast<DMXValueList *>(value);
-            for (void *item : qAsConst(*list))
+            for (void *item : std::as_const(*list))
                 deleteValue(type - ArrayOffset, item);
             delete list;
         }

@@ -23,7 +23,7 @@ PCFBatch::~PCFBatch()
 
 void PCFBatch::clear()
 {
-    for (const Record &record : qAsConst(m_records))
+    for (const Record &record : std::as_const(m_records))
         delete record.document;
     m_records.clear();
     m_paths.clear();
@@ -107,7 +107,7 @@ void PCFBatch::read(const QStringList &paths)
 void PCFBatch::ensureUniqueGuids()
 {
     QVector<PCFGuidRecord> records;
-    for (const Record &record : qAsConst(m_records))
+    for (const Record &record : std::as_const(m_records))
         records.append({record.document, false});
     ensureGuidUniqueness(records);
     for (int i = 0; i < records.size(); ++i)

@@ -12,6 +12,7 @@
 #include "PCFConversionLoss.h"
 #include "PCFErrors.h"
 #include "PCFKeptList.h"
+#include "StringKeyHash.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,7 +34,7 @@ const QString functionNameName = QStringLiteral("functionName");
 struct TemplateIndex
 {
     // Name to the positions of the first attribute of each type so named.
-    QHash<QString, QVarLengthArray<int, 2>> byName;
+    std::unordered_map<QString, QVarLengthArray<int, 2>, StringKeyHash> byName;
     // Per attribute, the position of the first attribute of its name and type.
     QVector<int> firstOf;
     // Per ELEMENT_ARRAY position: case-folded entry name to the entries so
@@ -140,10 +141,10 @@ const TemplateIndex &Conformer::indexOf(const DMXElement *templateElement)
 int Conformer::match(const DMXElement *templateElement, const TemplateIndex &index,
                      const DMXAttribute *attribute) const
 {
-    const auto found = index.byName.constFind(attribute->name());
-    if (found == index.byName.cend())
+    const auto found = index.byName.find(attribute->name());
+    if (found == index.byName.end())
         return -1;
-    for (int position : *found) {
+    for (int position : found->second) {
         if (templateElement->attributes[position]->type() == attribute->type())
             return position;
     }
@@ -158,7 +159,7 @@ bool Conformer::keepsUnmatched(const ConformTask &task, const TemplateIndex &ind
                                const DMXAttribute *attribute) const
 {
     if (m_sameEncoding)
-        return !index.byName.contains(attribute->name());
+        return index.byName.count(attribute->name()) == 0;
     return task.kept && task.kept->keeps(attribute->name(), attribute->type());
 }
 

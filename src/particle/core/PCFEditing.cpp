@@ -28,7 +28,7 @@ DMXElement *copyFromTemplate(const DMXElement *source)
     QList<DMXAttribute *> unresolved;
     DMXElement *top = DMXElement::copyOwnedTree(source, copies, unresolved);
     QSet<DMXAttribute *> dangling;
-    for (DMXAttribute *attribute : qAsConst(unresolved)) {
+    for (DMXAttribute *attribute : std::as_const(unresolved)) {
         if (attribute->type() == ATTRIBUTE_ELEMENT) {
             DMXElement *copy = copies.value(attribute->element());
             if (copy)
@@ -46,7 +46,7 @@ DMXElement *copyFromTemplate(const DMXElement *source)
         }
     }
     if (!dangling.isEmpty()) {
-        for (DMXElement *copy : qAsConst(copies)) {
+        for (DMXElement *copy : std::as_const(copies)) {
             for (int i = copy->attributes.size() - 1; i >= 0; --i) {
                 if (dangling.contains(copy->attributes[i]))
                     delete copy->attributes.takeAt(i);
@@ -102,7 +102,7 @@ QList<DMXElement *> orphanedEntries(const CFilePCF *document, const QSet<DMXElem
         if (!entry || removed.contains(entry) ||
             entry->type != name(PCFEditing::Names::ChildEntryType))
             continue;
-        for (const DMXAttribute *attribute : qAsConst(entry->attributes)) {
+        for (const DMXAttribute *attribute : std::as_const(entry->attributes)) {
             if (attribute && attribute->name() == name(PCFEditing::Names::Child) &&
                 removed.contains(attribute->element())) {
                 out.append(entry);

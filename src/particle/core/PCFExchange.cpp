@@ -120,7 +120,7 @@ bool mergeSystems(const CFilePCF *source, const QList<DMXElement *> &systems, CF
 
     makeNamesUnique(target, copies);
     if (!preserveGuids) {
-        for (DMXElement *copy : qAsConst(copies))
+        for (DMXElement *copy : std::as_const(copies))
             copy->guid = QUuid::createUuid();
     }
     const int own = target->elements.size();

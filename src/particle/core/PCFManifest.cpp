@@ -34,7 +34,7 @@ PCFManifest::PCFManifest(PCFProgressSink *sink)
 
 PCFManifest::~PCFManifest()
 {
-    for (const Record &record : qAsConst(m_records))
+    for (const Record &record : std::as_const(m_records))
         delete record.document;
 }
 

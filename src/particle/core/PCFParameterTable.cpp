@@ -160,7 +160,7 @@ bool PCFParameterTable::addRow(const QStringList &columns, const QString &where,
         m_index.insert(functionKey, position);
     }
     QVector<Parameter> &parameters = m_functions[position].parameters;
-    for (const Parameter &existing : qAsConst(parameters)) {
+    for (const Parameter &existing : std::as_const(parameters)) {
         if (existing.name == parameter.name) {
             *error = message(PCFError::TemplateDataTwice).arg(parameter.name, where);
             return false;

@@ -176,7 +176,7 @@ void PCFWriter::rebuildDictionary()
     m_nameSlots.clear();
     m_lastText = nullptr;
     m_lastLength = -1;
-    for (DMXElement *element : qAsConst(m_document->elements)) {
+    for (DMXElement *element : std::as_const(m_document->elements)) {
         element->typeIndex = quint16(intern(element->type));
         if (m_stringTable)
             element->nameIndex = quint16(intern(element->name));

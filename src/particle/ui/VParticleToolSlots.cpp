@@ -71,7 +71,7 @@ bool chooseSystems(QWidget *parent, const CFilePCF *document, const QString &tit
     // Copies are named in list order, whatever order the rows were picked in.
     std::sort(rows.begin(), rows.end());
     chosen->clear();
-    for (int row : qAsConst(rows))
+    for (int row : std::as_const(rows))
         chosen->append(systems.value(row));
     *preserveGuids = preserve->isChecked();
     return true;

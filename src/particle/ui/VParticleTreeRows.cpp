@@ -53,7 +53,7 @@ void VParticleTreeRows::addChildRows(VParticleTreeWidgetItem *row)
             return;
         row->expanded = true;
         m_listed.insert(element);
-        for (DMXAttribute *child : qAsConst(element->attributes)) {
+        for (DMXAttribute *child : std::as_const(element->attributes)) {
             if (child)
                 addAttributeRow(row, child, false);
         }
@@ -160,7 +160,7 @@ void VParticleTreeRows::destroyRows(const QList<VParticleTreeWidgetItem *> &doom
     }
     qDeleteAll(tops);
     // The parents of top rows lie outside every doomed row, so they survive.
-    for (VParticleTreeWidgetItem *parent : qAsConst(parents)) {
+    for (VParticleTreeWidgetItem *parent : std::as_const(parents)) {
         if (DMX::isArray(parent->attributeType())) {
             parent->showValue();
             relabelItems(parent);

@@ -160,7 +160,7 @@ void VTFMassConverter::textureToImages(QFile &source, const QString &relativePat
                          QFileInfo(relativePath).completeBaseName();
     const QString extension = QLatin1Char('.') + m_options.targetFormat.toLower();
 
-    for (int mip : qAsConst(mips)) {
+    for (int mip : std::as_const(mips)) {
         for (int frame : frames) {
             for (int face : faces) {
                 for (int slice : slices) {

@@ -270,7 +270,7 @@ void VTFMassConverter::claimOutputs(const QVector<QFileInfo> &entries)
         else
             others.append({output, entry.filePath()});
     }
-    for (const auto &other : qAsConst(others)) {
+    for (const auto &other : std::as_const(others)) {
         if (!m_owners.contains(other.first))
             m_owners.insert(other.first, other.second);
     }

@@ -100,7 +100,7 @@ void TestResources::everyIconHasBothSpellings()
     while (it.hasNext())
         entries.insert(it.next());
     QVERIFY(entries.size() >= 2 * namedIcons().size());
-    for (const QString &entry : qAsConst(entries)) {
+    for (const QString &entry : std::as_const(entries)) {
         if (!entry.startsWith(QLatin1String(":/resources/icons")))
             continue;
         const QString other = entry.endsWith(QLatin1String(".png")) ? entry.chopped(4)

@@ -42,7 +42,7 @@ int fuzzOne(const QByteArray &input)
         c.contentdirectories, c.vmtmaterialkeys, c.vmttexturekeys, c.studiokeys, c.materialkeys,
         c.spritekeys, c.soundkeys, c.scenekeys, c.particlekeys, c.specialkeys, c.specialkeyPaths,
         c.mapfiles, c.mapfileKinds, c.detailorientations, c.spriteshapes, c.spriteshapeLabels);
-    for (const QStringList *exceptions : qAsConst(c.vmttextureExceptions))
+    for (const QStringList *exceptions : std::as_const(c.vmttextureExceptions))
         built += exceptions ? textSize(*exceptions) : 0;
     // A line goes into three lists at most, plus a default of five characters.
     FuzzCheck::requireLinear(quint64(built), input.size(), 8, 64, "configuration lists");

@@ -59,7 +59,7 @@ void checkRebuild(QVector<CEntity> entities, int inputSize)
 {
     EntityLump::normalize(entities);
     QVector<const CEntity *> list;
-    for (const CEntity &entity : qAsConst(entities))
+    for (const CEntity &entity : std::as_const(entities))
         list << &entity;
     const QByteArray text = EntityLump::build(list);
     // A two-byte pair is written quoted, and an entity of a few bytes gets

@@ -110,7 +110,7 @@ inline QList<VParticleTreeWidgetItem *> rowsAt(QTreeWidget *tree, const QStringL
     for (int depth = 0; depth < path.size(); ++depth) {
         QList<QTreeWidgetItem *> next;
         found.clear();
-        for (QTreeWidgetItem *item : qAsConst(level)) {
+        for (QTreeWidgetItem *item : std::as_const(level)) {
             if (item->text(0) != path[depth])
                 continue;
             found << static_cast<VParticleTreeWidgetItem *>(item);
