@@ -72,18 +72,19 @@ int walkCentralDirectory(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail("cannot open " + path);
-    const QByteArray header = f.read(1036);
-    if (header.size() < 1036)
+    // Fixed buffers: the compiler cannot take them for an empty array's.
+    char header[1036];
+    if (f.read(header, sizeof header) != qint64(sizeof header))
         fail("short header in " + path);
-    const qint64 lump = qFromLittleEndian<qint32>(header.constData() + 8 + 40 * 16);
-    const qint64 length = qFromLittleEndian<qint32>(header.constData() + 8 + 40 * 16 + 4);
+    const qint64 lump = qFromLittleEndian<qint32>(header + 8 + 40 * 16);
+    const qint64 length = qFromLittleEndian<qint32>(header + 8 + 40 * 16 + 4);
     f.seek(lump + length - 22);
-    const QByteArray end = f.read(22);
-    if (end.size() < 22)
+    char end[22];
+    if (f.read(end, sizeof end) != qint64(sizeof end))
         fail("no end of central directory in " + path);
-    const int count = qFromLittleEndian<quint16>(end.constData() + 10);
-    f.seek(lump + qFromLittleEndian<quint32>(end.constData() + 16));
-    const QByteArray directory = f.read(qFromLittleEndian<quint32>(end.constData() + 12));
+    const int count = qFromLittleEndian<quint16>(end + 10);
+    f.seek(lump + qFromLittleEndian<quint32>(end + 16));
+    const QByteArray directory = f.read(qFromLittleEndian<quint32>(end + 12));
     int names = 0;
     for (int at = 0, i = 0; i < count && at + 46 <= directory.size(); ++i, ++names)
         at += 46 + qFromLittleEndian<quint16>(directory.constData() + at + 28);
