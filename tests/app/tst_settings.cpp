@@ -19,6 +19,7 @@ private slots:
     void keyGroups();
     void commaInValueIsKept();
     void bytesAreLatin1();
+    void fileIsNeverWritten();
 
 private:
     // Writes the INI text by hand and reads it through a fresh object.
@@ -228,6 +229,22 @@ void TestSettings::bytesAreLatin1()
     QCOMPARE(s->shaders, QStringList({"Caf\u00e9", "Escaped", "Listed", "Quoted"}));
     QCOMPARE(s->shaderTips,
              QStringList({"Tip \u00e9", "\u00e9", "\u00e9, \u00c3\u00a9", "\u00e9, \u00ff"}));
+}
+
+void TestSettings::fileIsNeverWritten()
+{
+    // Read as Latin-1, it could not be written back as it was: a change stays
+    // in memory and the file keeps its bytes.
+    const QByteArray ini("[ostrel]\nlinux_command_run=caf\xe9 *\n");
+    VSettings *s = read(ini);
+    QVERIFY(s);
+    QCOMPARE(s->linux_command_run, QString::fromLatin1("caf\xe9 *"));
+    s->setValue(QStringLiteral("ostrel/linux_command_run"), QStringLiteral("x"));
+    s->sync();
+    QVERIFY(s->status() != QSettings::NoError);
+    QFile file(s->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ini);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
