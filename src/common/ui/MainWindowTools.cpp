@@ -2,21 +2,12 @@
 
 #include "IMainWindow.h"
 
-#include <QMetaObject>
-#include <QWidget>
-
 namespace MainWindowTools {
 
-bool openIn(QWidget *mainWindow, const char *slot, QGenericArgument first, QGenericArgument second)
-{
-    return mainWindow &&
-           QMetaObject::invokeMethod(mainWindow, slot, Qt::DirectConnection, first, second);
-}
-
-bool open(const char *slot, QGenericArgument first, QGenericArgument second)
+QWidget *mainWindow()
 {
     IMainWindow *main = IMainWindow::instance();
-    return main && openIn(main->mainWindowWidget(), slot, first, second);
+    return main ? main->mainWindowWidget() : nullptr;
 }
 
 } // namespace MainWindowTools

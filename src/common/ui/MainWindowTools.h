@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QGenericArgument>
+#include <QMetaObject>
+#include <QWidget>
 
-class QWidget;
+#include <utility>
 
 // Opening a further document in a tool: the main window has a show-slot per
 // tool ("showVVTF", ...), reached by name because a tool library does not
@@ -11,11 +12,23 @@ class QWidget;
 // own instead).
 namespace MainWindowTools {
 
-// Asks `mainWindow` (null: none) to run its slot `slot` with the arguments.
-bool openIn(QWidget *mainWindow, const char *slot, QGenericArgument first = QGenericArgument(),
-            QGenericArgument second = QGenericArgument());
-// The same with the process-wide main window, if there is one.
-bool open(const char *slot, QGenericArgument first = QGenericArgument(),
-          QGenericArgument second = QGenericArgument());
+// The process-wide main window, if there is one.
+QWidget *mainWindow();
+
+// Asks `mainWindow` (null: none) to run its slot `slot` with the arguments
+// (Q_ARG(...), whichever type the toolkit makes of them).
+template <typename... Arguments>
+bool openIn(QWidget *mainWindow, const char *slot, Arguments &&...arguments)
+{
+    return mainWindow && QMetaObject::invokeMethod(mainWindow, slot, Qt::DirectConnection,
+                                                   std::forward<Arguments>(arguments)...);
+}
+
+// The same with the process-wide main window.
+template <typename... Arguments>
+bool open(const char *slot, Arguments &&...arguments)
+{
+    return openIn(mainWindow(), slot, std::forward<Arguments>(arguments)...);
+}
 
 } // namespace MainWindowTools
