@@ -140,6 +140,7 @@ protected slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createActions();
@@ -194,6 +195,7 @@ private:
     QTextEdit *m_output = nullptr;
     qint32 m_unreadCount = 0;
     bool m_showingOutputMinimised = false;
+    bool m_shown = false; // the window has been shown once
     QPointer<QMdiSubWindow> m_splitterSubWindow;
 
     QStringList m_recentFiles;

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextEdit>
 
 namespace {
@@ -70,6 +71,19 @@ void OSTREL::createOutputPane()
         m_outputSubWindow->showMinimized();
     else
         m_outputSubWindow->showNormal();
+}
+
+void OSTREL::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Qt 6.8 shows a sub-window minimised before its area was ever shown as
+    // a normal one: at the first showing the pane takes the state it was given.
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (CConfig::instance()->minimize_output_on_startup && m_outputSubWindow &&
+        !m_outputSubWindow->isMinimized())
+        m_outputSubWindow->showMinimized();
 }
 
 void OSTREL::output(const QString &text, bool show)

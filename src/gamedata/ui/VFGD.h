@@ -273,8 +273,9 @@ private:
     // Per table: the widget and the cell the user last chose in it.
     QTableWidget *m_tables[TableCount] = {};
     QTableWidgetItem *m_current[TableCount] = {};
-    // Shared by every table: tells the cell an editor writes back.
-    VFGDCellDelegate *m_cellDelegate = nullptr;
+    // One per table (a view takes only its own editors' signals): tells the
+    // cell an editor writes back.
+    VFGDCellDelegate *m_cellDelegates[TableCount] = {};
 
     QListWidgetItem *m_contextListItem = nullptr;
     QTableWidgetItem *m_contextCell = nullptr;

@@ -210,8 +210,8 @@ void VFGD::cellChanged(Table table, QTableWidgetItem *cell)
     // Only the cell the user chose or an editor is writing back, however its
     // edit ended: cells built or refilled are no edits.
     if (!cell ||
-        (cell != m_current[table] &&
-         !m_cellDelegate->isCommitting(m_tables[table]->model(), cell->row(), cell->column())))
+        (cell != m_current[table] && !m_cellDelegates[table]->isCommitting(
+                                         m_tables[table]->model(), cell->row(), cell->column())))
         return;
     const int row = cell->row();
     const int column = cell->column();

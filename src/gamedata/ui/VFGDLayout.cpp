@@ -209,9 +209,10 @@ void VFGD::buildTables()
                                               m_outputTable, m_choiceTable,   m_flagTable,
                                               m_lineTable,   m_cylinderTable};
     std::copy(std::begin(tables), std::end(tables), m_tables);
-    m_cellDelegate = new VFGDCellDelegate(this);
-    for (QTableWidget *table : tables)
-        table->setItemDelegate(m_cellDelegate);
+    for (int i = 0; i < TableCount; ++i) {
+        m_cellDelegates[i] = new VFGDCellDelegate(this);
+        tables[i]->setItemDelegate(m_cellDelegates[i]);
+    }
 }
 
 QWidget *VFGD::buildLeftSide()
