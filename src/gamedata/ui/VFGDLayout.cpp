@@ -334,10 +334,14 @@ void VFGD::connectSignals()
 
     connect(m_descriptionEdit, &QLineEdit::editingFinished, this, &VFGD::fgdDescriptionChanged);
     connect(m_iconSpriteEdit, &QLineEdit::editingFinished, this, &VFGD::fgdIconspriteChanged);
-    connect(m_studioCheck, &QCheckBox::stateChanged, this, &VFGD::fgdStudioCheckStateChanged);
+    // toggled, not stateChanged: the same for a two-state box, and not
+    // deprecated on any Qt 6 the systems ship.
+    connect(m_studioCheck, &QCheckBox::toggled, this,
+            [this](bool on) { fgdStudioCheckStateChanged(on ? Qt::Checked : Qt::Unchecked); });
     connect(m_studioEdit, &QLineEdit::editingFinished, this, &VFGD::fgdStudioChanged);
     connect(m_studioPropEdit, &QLineEdit::editingFinished, this, &VFGD::fgdStudioPropChanged);
-    connect(m_colorCheck, &QCheckBox::stateChanged, this, &VFGD::fgdColorCheckStateChanged);
+    connect(m_colorCheck, &QCheckBox::toggled, this,
+            [this](bool on) { fgdColorCheckStateChanged(on ? Qt::Checked : Qt::Unchecked); });
     connect(m_colorButton, &QPushButton::clicked, this, &VFGD::fgdColorButtonClicked);
     connect(m_sizeEdit, &QLineEdit::editingFinished, this, &VFGD::fgdSizeChanged);
 
