@@ -544,7 +544,7 @@ void TestDelegateVPK::stringsLongerThanTheReadBuffer()
     QCOMPARE(vpk.entries().size(), 2);
     // Read whole, then set aside: no file system takes so long a path.
     QCOMPARE(vpk.entries()[0]->fileName, QString());
-    QCOMPARE(vpk.entries()[0]->path(), QString(longFolder));
+    QCOMPARE(vpk.entryPath(*vpk.entries()[0]), QString(longFolder));
     QCOMPARE(vpk.setAsideCount(), 1);
     QCOMPARE(vpk.entries()[0]->preload(), QByteArray("pre"));
     // "tail" starts a record that the file ends inside of.

@@ -208,6 +208,12 @@ bool CDelegateVPK::open(const QString &path, bool readOnly)
     return true;
 }
 
+const QString &CDelegateVPK::entryPath(const CVPKDirectoryEntry &entry) const
+{
+    static const QString top;
+    return entry.folder < m_folders.size() ? m_folders[entry.folder] : top;
+}
+
 CVPKDirectoryEntry *CDelegateVPK::newEntry()
 {
     // Entries live in blocks: one allocation per few thousand entries
@@ -254,6 +260,7 @@ void CDelegateVPK::readTree(CVPKTreeReader &tree)
             const Latin1 folder = Latin1{text, length}.trimmed();
             m_folders.push_back(trimmedPath(QString::fromLatin1(folder.text, folder.length)));
             const QString &folderPath = m_folders.back();
+            const quint32 folderIndex = quint32(m_folders.size() - 1);
             while (next()) {
                 const Latin1 name = Latin1{text, length}.trimmed();
                 // The record may move the buffer: the name is taken first. A
@@ -292,7 +299,7 @@ void CDelegateVPK::readTree(CVPKTreeReader &tree)
                     return;
                 }
                 entry->setPreload(preload);
-                entry->folder = &folderPath;
+                entry->folder = folderIndex;
                 // Name, "." and extension in one string, which the tree node
                 // shares.
                 entry->fileName = std::move(fileName);
@@ -324,6 +331,7 @@ bool CDelegateVPK::buildHierarchy()
     // is made only when the group's first placeable file needs it, as a
     // walk from the root would.
     const QString *groupPath = nullptr;
+    quint32 groupFolder = 0;
     int groupSize = 0;
     QStringList folderParts;
     bool folderUnsafe = false;
@@ -335,13 +343,15 @@ bool CDelegateVPK::buildHierarchy()
 
     for (int i = 0; i < m_entries.size(); ++i) {
         const CVPKDirectoryEntry *entry = m_entries[i];
-        if (!groupPath || (groupPath != entry->folder && *groupPath != entry->path())) {
-            groupPath = entry->folder;
+        const QString &path = entryPath(*entry);
+        if (!groupPath || (groupFolder != entry->folder && *groupPath != path)) {
+            groupPath = &path;
+            groupFolder = entry->folder;
             groupSize = 1;
             while (i + groupSize < m_entries.size() &&
-                   m_entries[i + groupSize]->folder == groupPath)
+                   m_entries[i + groupSize]->folder == groupFolder)
                 ++groupSize;
-            folderParts = splitPath(entry->path());
+            folderParts = splitPath(path);
             folderUnsafe = std::any_of(folderParts.begin(), folderParts.end(), isUnsafeComponent);
             folderResolved = false;
         }
@@ -360,7 +370,7 @@ bool CDelegateVPK::buildHierarchy()
                        : std::none_of(nameParts.begin(), nameParts.end(), isUnsafeComponent)) &&
             !isBlank(name);
         if (!placeable && unsafe++ < NamedUnsafePaths)
-            unsafeNamed.append(m_longPaths.value(i, warnedPath(entry->path(), name)));
+            unsafeNamed.append(m_longPaths.value(i, warnedPath(path, name)));
         CPackageHierarchyNode *node = nullptr;
         if (placeable && !folderResolved) {
             folder =

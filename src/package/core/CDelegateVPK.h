@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QVector>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -49,6 +48,8 @@ public:
     bool buildHierarchy() override;
 
     const QVector<CVPKDirectoryEntry *> &entries() const { return m_entries; }
+    // The folder of an entry inside the package ("" at the top).
+    const QString &entryPath(const CVPKDirectoryEntry &entry) const;
     bool hasSignature() const { return m_hasSignature; }
     bool isMultiArchive() const { return m_isMultiArchive; }
     const QString &archiveBase() const { return m_archiveBase; }
@@ -95,8 +96,8 @@ private:
     QVector<CVPKDirectoryEntry *> m_entries;
     std::vector<std::unique_ptr<CVPKDirectoryEntry[]>> m_entryBlocks;
     int m_blockUsed = 0;
-    // The folder of each group of records, which its records point to.
-    std::deque<QString> m_folders;
+    // The folder of each group of records, by the number its records hold.
+    std::vector<QString> m_folders;
     // Where data stored in the directory file starts.
     qint64 m_dataStart = 0;
     bool m_complete = true;

@@ -92,21 +92,20 @@ public:
     // The local path named by a reference: pending bytes up to the first NUL.
     QString referencedPath() const;
 
-    // (Ordered by size: a large archive has hundreds of thousands of nodes.)
     // Staged replacement of the entry's bytes; owned, null when none.
     QByteArray *pendingData = nullptr;
-    // The delegate that owns the node; every edit operation checks it.
-    IPackageDelegate *owner = nullptr;
     // Index in the owner's node table; -1 when not in it.
     int entryIndex = -1;
-    // Size of the referenced local file when the data was set; 0 otherwise.
-    int referencedSize = 0;
     // Pending data was set by an edit.
     bool modified = false;
     // pendingData holds a NUL-ended local path, not the bytes.
     bool isReference = false;
+    // Size of the referenced local file when the data was set; 0 otherwise.
+    int referencedSize = 0;
     // Marked for deletion until the next flush.
     bool deleted = false;
+    // The delegate that owns the node; every edit operation checks it.
+    IPackageDelegate *owner = nullptr;
 
 protected:
     void childAttached(CHierarchyNode *child) override;

@@ -26,12 +26,6 @@ void CVPKDirectoryEntry::setPreload(const char *bytes)
         std::memcpy(preloadData.get(), bytes, preloadCount);
 }
 
-const QString &CVPKDirectoryEntry::path() const
-{
-    static const QString top;
-    return folder ? *folder : top;
-}
-
 QByteArray CVPKDirectoryEntry::preload() const
 {
     return preloadData ? QByteArray(preloadData.get(), preloadCount) : QByteArray();

@@ -36,11 +36,9 @@ public:
     quint32 length = 0;
     // Kept as read; nothing relies on its value.
     quint16 terminator = 0;
-    // Folder inside the package ("" at the top).
-    const QString &path() const;
-    // The folder string, which the records of one group share; owned by
-    // whoever read the records.
-    const QString *folder = nullptr;
+    // The folder inside the package, as a number in the reader's table of
+    // folders (CDelegateVPK::entryPath()): the records of one group share it.
+    quint32 folder = 0;
     // Name, and "." plus the extension when there is one.
     QString fileName;
     // The preload bytes (preloadCount of them); few records have any.
