@@ -49,7 +49,7 @@ void TestLumpFile::extractThenReplace_data()
     QTest::addColumn<bool>("asLumpFile");
 
     for (int version : {19, 20, 21, 22}) {
-        for (int lump : {1, 2, 35, 40}) {
+        for (int lump : {1, 2, 5, 35, 40}) {
             for (bool asLumpFile : {false, true})
                 QTest::addRow("v%d lump %d %s", version, lump, asLumpFile ? "lmp" : "raw")
                     << version << lump << asLumpFile;
@@ -64,6 +64,7 @@ void TestLumpFile::extractThenReplace()
     QFETCH(bool, asLumpFile);
 
     MapFixture m = map(version);
+    MapFixtures::compressLump(m, 5);
     const QByteArray original = m.build();
     MapFixtures::MapFile file(original);
     QTemporaryDir dir;
@@ -99,7 +100,13 @@ void TestLumpFile::extractThenReplace()
         QVERIFY2(LumpFile::stageRaw(delegate, lump, lumpPath, error), qPrintable(error));
     }
     QVERIFY2(delegate.flush(nullptr), qPrintable(delegate.lastError()));
-    QCOMPARE(readFile(file.path()), original);
+    // Lump 1's four-CC calls its plain bytes compressed: put back, they are
+    // called what they are. The compressed lump 5 gets its four-CC back from
+    // its own header.
+    QByteArray rewritten = original;
+    if (lump == 1)
+        rewritten.replace(8 + 16 * 1 + 12, 4, QByteArray(4, '\0'));
+    QCOMPARE(readFile(file.path()), rewritten);
 }
 
 void TestLumpFile::rebasesOnlyOffsetsInside()

@@ -160,33 +160,51 @@ void TestVBSPInfo::replaceAcceptsOrRefuses_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QByteArray>("fourCC"); // the replaced lump's, once written
 
+    // Lump 1's four-CC calls it compressed, lump 5's plain.
     const QByteArray h("hello");
-    QTest::newRow("raw of any size") << 1 << "planes.raw" << QByteArray("xyz") << QString();
-    QTest::newRow("lump file") << 1 << "p.lmp" << lumpFile(20, 1, 3, 5, Revision, h) << QString();
+    const QByteArray plain(4, '\0');
+    QTest::newRow("raw of any size")
+        << 1 << "planes.raw" << QByteArray("xyz") << QString() << plain;
+    QTest::newRow("lump file") << 1 << "p.lmp" << lumpFile(20, 1, 3, 5, Revision, h) << QString()
+                               << plain;
     QTest::newRow("capital suffix, other map revision")
-        << 1 << "P.LMP" << lumpFile(20, 1, 3, 5, 99, h) << QString();
+        << 1 << "P.LMP" << lumpFile(20, 1, 3, 5, 99, h) << QString() << plain;
+    const QByteArray packed = MapFixtures::compressed(0x12345, "stream");
+    QTest::newRow("compressed raw")
+        << 5 << "nodes.raw" << packed << QString() << MapFixtures::fourCC(0x12345);
+    QTest::newRow("compressed lump file")
+        << 5 << "n.lmp" << lumpFile(20, 5, 0, packed.size(), Revision, packed) << QString()
+        << MapFixtures::fourCC(0x12345);
+    QTest::newRow("compression header cut short")
+        << 5 << "nodes.raw" << packed.left(16) << QString() << plain;
     const QString notLump = QString::fromLatin1(E::NotLumpFile).arg("\"p.lmp\"");
     const QString cut = QString::fromLatin1(E::LumpFileCut).arg("\"p.lmp\"");
     QTest::newRow("huge length") << 1 << "p.lmp" << lumpFile(20, 1, 3, 0x7fffffff, Revision, h)
-                                 << cut.arg(0x7fffffff).arg(5);
+                                 << cut.arg(0x7fffffff).arg(5) << plain;
     QTest::newRow("longer than its length")
-        << 1 << "p.lmp" << lumpFile(20, 1, 3, 4, Revision, h) << notLump;
-    QTest::newRow("shorter than a header") << 1 << "p.lmp" << QByteArray(19, '\0') << notLump;
+        << 1 << "p.lmp" << lumpFile(20, 1, 3, 4, Revision, h) << notLump << plain;
+    QTest::newRow("shorter than a header")
+        << 1 << "p.lmp" << QByteArray(19, '\0') << notLump << plain;
     QTest::newRow("empty lump") << 1 << "p.lmp" << lumpFile(20, 1, 3, 0, Revision, {})
-                                << E::UnexpectedEndOfFile;
+                                << E::UnexpectedEndOfFile << plain;
     QTest::newRow("header size") << 1 << "p.lmp" << lumpFile(24, 1, 3, 5, Revision, h)
-                                 << E::UnexpectedStartOfData;
+                                 << E::UnexpectedStartOfData << plain;
     QTest::newRow("other lump") << 1 << "p.lmp" << lumpFile(20, 2, 3, 5, Revision, h)
-                                << E::LumpTypeMismatch;
+                                << E::LumpTypeMismatch << plain;
     QTest::newRow("other version")
-        << 1 << "p.lmp" << lumpFile(20, 1, 4, 5, Revision, h) << E::LumpVersionMismatch;
-    QTest::newRow("missing file") << 1 << "" << QByteArray() << E::UnableToOpenFile;
+        << 1 << "p.lmp" << lumpFile(20, 1, 4, 5, Revision, h) << E::LumpVersionMismatch << plain;
+    QTest::newRow("missing file") << 1 << "" << QByteArray() << E::UnableToOpenFile << plain;
     // A game-lump directory larger than its lump: the new map would not open
     // again, so the flush refuses it and says why.
     QTest::newRow("flush refuses")
         << 35 << "games.raw" << QByteArray("\xff\xff\xff\x7f", 4)
-        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
+        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory) << plain;
+    // The table keeps showing the four-CC the map still has.
+    QTest::newRow("flush refuses compressed bytes")
+        << 35 << "games.raw" << packed
+        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory) << plain;
 }
 
 void TestVBSPInfo::replaceAcceptsOrRefuses()
@@ -195,6 +213,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, warning);
+    QFETCH(QByteArray, fourCC);
 
     const QByteArray original = map(20).build();
     QTemporaryDir dir;
@@ -211,6 +230,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         script.slow.waitMs = 100;
     window.show();
     QVERIFY(name.isEmpty() || writeFile(chosen, content));
+    const QString shownFourCC = cell(window, lump, 3);
     window.lumpHeaderSectionClicked(lump);
     QCOMPARE(script.slow.covered, 0);
 
@@ -220,12 +240,17 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         QCOMPARE(script.warnings, QStringList{namesTheFile ? warning.arg(chosen) : warning});
         QCOMPARE(script.asked.last().title, QStringLiteral("map"));
         QCOMPARE(readFile(path), original);
+        QCOMPARE(cell(window, lump, 3), shownFourCC);
         return;
     }
     QVERIFY(script.warnings.isEmpty());
     const QByteArray expected = name.endsWith(QLatin1String("raw")) ? content : content.mid(20);
-    QCOMPARE(storedLump(path, 1), expected);
-    QCOMPARE(cell(window, 1, 1), QString::number(expected.size())); // the table follows
+    QCOMPARE(storedLump(path, lump), expected);
+    QCOMPARE(cell(window, lump, 1), QString::number(expected.size())); // the table follows
+    // The replaced lump's four-CC says what its bytes are; every other stays.
+    const QByteArray written = readFile(path);
+    for (int i = 0; i < 64; ++i)
+        QCOMPARE(headerFourCC(written, i), i == lump ? fourCC : headerFourCC(original, i));
 }
 
 void TestVBSPInfo::writeProtectedMapIsShownNotReplaced()
