@@ -56,13 +56,6 @@ inline QByteArray lumpFile(qint32 headerSize, qint32 index, qint32 version, qint
     return b.data();
 }
 
-// A lump's four-CC as the map's header stores it: the last four bytes of its
-// record, whatever the record layout.
-inline QByteArray headerFourCC(const QByteArray &map, int lump)
-{
-    return map.mid(8 + 16 * lump + 12, 4);
-}
-
 // The bytes stored for a lump of the map on disk, read through the map
 // delegate.
 inline QByteArray storedLump(const QString &map, int index)

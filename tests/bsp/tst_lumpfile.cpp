@@ -63,8 +63,13 @@ void TestLumpFile::extractThenReplace()
     QFETCH(int, lump);
     QFETCH(bool, asLumpFile);
 
+    // Lump 5 is compressed, but the map on disk calls it plain; lump 1's
+    // four-CC calls its plain bytes compressed. A lump put back gets the
+    // four-CC its bytes say; every other keeps its own.
     MapFixture m = map(version);
     MapFixtures::compressLump(m, 5);
+    const QByteArray fourCC5 = m.fourCC[5];
+    m.fourCC[5] = QByteArray(4, '\0');
     const QByteArray original = m.build();
     MapFixtures::MapFile file(original);
     QTemporaryDir dir;
@@ -100,12 +105,9 @@ void TestLumpFile::extractThenReplace()
         QVERIFY2(LumpFile::stageRaw(delegate, lump, lumpPath, error), qPrintable(error));
     }
     QVERIFY2(delegate.flush(nullptr), qPrintable(delegate.lastError()));
-    // Lump 1's four-CC calls its plain bytes compressed: put back, they are
-    // called what they are. The compressed lump 5 gets its four-CC back from
-    // its own header.
     QByteArray rewritten = original;
-    if (lump == 1)
-        rewritten.replace(8 + 16 * 1 + 12, 4, QByteArray(4, '\0'));
+    if (lump == 1 || lump == 5) // the four-CC, last in the lump's record
+        rewritten.replace(8 + 16 * lump + 12, 4, lump == 1 ? QByteArray(4, '\0') : fourCC5);
     QCOMPARE(readFile(file.path()), rewritten);
 }
 

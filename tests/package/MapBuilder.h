@@ -249,35 +249,20 @@ inline ZipFixture oddNamesPakfile()
     return z;
 }
 
-// Bytes stored compressed: "LZMA", the size uncompressed and compressed,
-// five property bytes, then the stream, here any bytes (nothing decompresses
-// them).
-inline QByteArray compressed(quint32 uncompressed, const QByteArray &stream)
+// Bytes stored compressed: "LZMA", both sizes, five property bytes and the
+// stream, here any bytes (nothing decompresses them).
+inline QByteArray compressed(const QByteArray &stream, quint32 size)
 {
     ByteBuilder b;
-    b.bytes("LZMA").u32(uncompressed).u32(quint32(stream.size()));
-    return b.bytes(QByteArray("\x5d\x00\x00\x10\x00", 5)).bytes(stream).data();
+    return b.bytes("LZMA").u32(size).u32(quint32(stream.size())).zeros(5).bytes(stream).data();
 }
 
-// A lump's four-CC bytes as stored: its size uncompressed.
-inline QByteArray fourCC(quint32 uncompressed)
-{
-    return ByteBuilder().u32(uncompressed).data();
-}
-
-// Stores a lump of the fixture compressed, its plain bytes standing in for
-// the stream: read as plain, they would still give their names.
+// Stores a lump compressed, its four-CC holding its size; its plain bytes
+// stand in for the stream, so a reader that takes them as plain finds names.
 inline void compressLump(MapFixture &m, int lump)
 {
-    m.fourCC[lump] = fourCC(quint32(m.lumps[lump].size()));
-    m.lumps[lump] = compressed(quint32(m.lumps[lump].size()), m.lumps[lump]);
-}
-
-inline void compressGameLump(MapFixture &m, int index)
-{
-    MapFixture::GameLump &g = m.gameLumps[index];
-    g.flags |= 1;
-    g.data = compressed(quint32(g.data.size()), g.data);
+    m.fourCC[lump] = ByteBuilder().u32(quint32(m.lumps[lump].size())).data();
+    m.lumps[lump] = compressed(m.lumps[lump], quint32(m.lumps[lump].size()));
 }
 
 class MapFile

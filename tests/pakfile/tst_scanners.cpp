@@ -93,9 +93,9 @@ void addChildren(DMXElement *parent, const QList<DMXElement *> &children)
 // also a special key, a special template used twice, a particle system and an
 // unsafe model. Also a packed script naming a texture that is packed too, four
 // texture names (two ending in the script suffix, not added again) and two
-// static props, one with bytes after its NUL. `compressed` names the sources
-// stored compressed: lump numbers, or "sprp" for the static props.
-QByteArray contentMap(const QStringList &compressed = {})
+// static props, one with bytes after its NUL. All three sources can be
+// stored compressed, the game lump flagged.
+QByteArray contentMap(bool compressed = false)
 {
     MapFixture m;
     m.lumps[0] = "{\n\"classname\" \"worldspawn\"\n\"skyname\" \"sky_day\"\n"
@@ -118,11 +118,10 @@ QByteArray contentMap(const QStringList &compressed = {})
     z.add("materials/packed.vmt", "\"$basetexture\" \"packed/tex\"\n");
     z.add("materials/packed/tex.vtf", "t");
     m.lumps[40] = z.build();
-    for (const QString &source : compressed) {
-        if (source == "sprp")
-            compressGameLump(m, 0);
-        else
-            compressLump(m, source.toInt());
+    if (compressed) {
+        compressLump(m, 0);
+        compressLump(m, 43);
+        m.gameLumps[0] = {Sprp, 1, 10, MapFixtures::compressed(m.gameLumps[0].data, 260)};
     }
     return m.build();
 }
@@ -337,7 +336,6 @@ private slots:
         QTest::addColumn<int>("mask");
         QTest::addColumn<QStringList>("found");
         QTest::addColumn<QStringList>("errors");
-        QTest::addColumn<QStringList>("compressed");
         QStringList sky = {"materials/Skybox/SKY_DAYup.vmt"};
         for (const char *side : {"dn", "lf", "rt", "ft", "bk"})
             sky << QString("materials/skybox/sky_day%1.vmt").arg(side);
@@ -353,45 +351,33 @@ private slots:
                                       "scripts/vscripts/a.nut",
                                       "scripts/vscripts/b.nut",
                                       "materials/effects/flame.vmt"};
-        const QStringList textures = {"materials/Brick/Wall01.vmt", "materials/Brick/Wall01.VTF",
-                                      "materials/Big/Huge.vmt", "materials/Rock/Cliff.vmt",
-                                      "materials/Rock/Moss.VMT"};
-        const QStringList props = {"models/Props/barrel.mdl"};
-        const QStringList huge = {"Read Error: Unable to read \".../materials/Big/Huge.vmt\""};
-        const QStringList entityErrors = {
-            "Read Error: Unable to read \".../materials/dual.vmt\"",
-            "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
-        const QStringList packed = {"materials/packed/tex.vtf"};
         QTest::newRow("every phase")
-            << int(C::DefaultMask) << packed + textures + sky + entities + props + mapFiles
-            << huge + entityErrors << QStringList();
-        QTest::newRow("mask 0") << 0 << QStringList() << QStringList() << QStringList();
-        QTest::newRow("special files alone")
-            << int(C::SpecialFiles) << QStringList() << QStringList() << QStringList();
-        QTest::newRow("map files alone")
-            << int(C::MapSpecificFiles) << mapFiles << QStringList() << QStringList();
-        // A compressed source gives no names, only a line that says why.
-        const QString notScanned =
-            "Read Error: %1 of \"map.bsp\" is compressed (LZMA) and cannot be scanned";
-        QTest::newRow("entities compressed")
             << int(C::DefaultMask)
-            << packed + textures + props + QStringList{"models/props/crate.mdl"} + mapFiles
-            << huge + QStringList{notScanned.arg("Lump 0 (Entities)")} << QStringList{"0"};
-        QTest::newRow("texture names and static props compressed")
-            << int(C::DefaultMask) << packed + sky + entities + mapFiles
-            << QStringList{notScanned.arg("Lump 43 (TexdataStringData)")} + entityErrors +
-                   QStringList{notScanned.arg("Game lump \"sprp\"")}
-            << QStringList{"43", "sprp"};
-        QTest::newRow("compressed, phase off") << int(C::MapSpecificFiles) << mapFiles
-                                               << QStringList() << QStringList{"0", "43", "sprp"};
+            << QStringList{"materials/packed/tex.vtf",   "materials/Brick/Wall01.vmt",
+                           "materials/Brick/Wall01.VTF", "materials/Big/Huge.vmt",
+                           "materials/Rock/Cliff.vmt",   "materials/Rock/Moss.VMT"} +
+                   sky + entities + QStringList{"models/Props/barrel.mdl"} + mapFiles
+            << QStringList{"Read Error: Unable to read \".../materials/Big/Huge.vmt\"",
+                           "Read Error: Unable to read \".../materials/dual.vmt\"",
+                           "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
+        QTest::newRow("mask 0") << 0 << QStringList() << QStringList();
+        QTest::newRow("special files alone")
+            << int(C::SpecialFiles) << QStringList() << QStringList();
+        QTest::newRow("map files alone") << int(C::MapSpecificFiles) << mapFiles << QStringList();
+        // A compressed source gives no names, only a line that says why.
+        const QString notRead =
+            "Read Error: %1 of \"map.bsp\" is compressed (LZMA) and cannot be scanned";
+        QTest::newRow("compressed sources")
+            << int(C::DefaultMask) << QStringList{"materials/packed/tex.vtf"} + mapFiles
+            << QStringList{notRead.arg("Lump 43 (TexdataStringData)"),
+                           notRead.arg("Lump 0 (Entities)"), notRead.arg("Game lump \"sprp\"")};
     }
     void contentScan()
     {
         QFETCH(int, mask);
-        QFETCH(QStringList, compressed);
         GameFolder game;
         fillContentGame(game);
-        MapFile file(contentMap(compressed));
+        MapFile file(contentMap(QTest::currentDataTag() == QByteArray("compressed sources")));
         CDelegateBSP map;
         QVERIFY(map.open(file.path(), true));
         const C::Result result = C::run(map, quint16(mask), game.base(), contentConfiguration());

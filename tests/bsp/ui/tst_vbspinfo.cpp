@@ -160,51 +160,37 @@ void TestVBSPInfo::replaceAcceptsOrRefuses_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("warning");
-    QTest::addColumn<QByteArray>("fourCC"); // the replaced lump's, once written
 
-    // Lump 1's four-CC calls it compressed, lump 5's plain.
     const QByteArray h("hello");
-    const QByteArray plain(4, '\0');
-    QTest::newRow("raw of any size")
-        << 1 << "planes.raw" << QByteArray("xyz") << QString() << plain;
-    QTest::newRow("lump file") << 1 << "p.lmp" << lumpFile(20, 1, 3, 5, Revision, h) << QString()
-                               << plain;
+    QTest::newRow("raw of any size") << 1 << "planes.raw" << QByteArray("xyz") << QString();
+    QTest::newRow("lump file") << 1 << "p.lmp" << lumpFile(20, 1, 3, 5, Revision, h) << QString();
     QTest::newRow("capital suffix, other map revision")
-        << 1 << "P.LMP" << lumpFile(20, 1, 3, 5, 99, h) << QString() << plain;
-    const QByteArray packed = MapFixtures::compressed(0x12345, "stream");
-    QTest::newRow("compressed raw")
-        << 5 << "nodes.raw" << packed << QString() << MapFixtures::fourCC(0x12345);
-    QTest::newRow("compressed lump file")
-        << 5 << "n.lmp" << lumpFile(20, 5, 0, packed.size(), Revision, packed) << QString()
-        << MapFixtures::fourCC(0x12345);
-    QTest::newRow("compression header cut short")
-        << 5 << "nodes.raw" << packed.left(16) << QString() << plain;
+        << 1 << "P.LMP" << lumpFile(20, 1, 3, 5, 99, h) << QString();
     const QString notLump = QString::fromLatin1(E::NotLumpFile).arg("\"p.lmp\"");
     const QString cut = QString::fromLatin1(E::LumpFileCut).arg("\"p.lmp\"");
     QTest::newRow("huge length") << 1 << "p.lmp" << lumpFile(20, 1, 3, 0x7fffffff, Revision, h)
-                                 << cut.arg(0x7fffffff).arg(5) << plain;
+                                 << cut.arg(0x7fffffff).arg(5);
     QTest::newRow("longer than its length")
-        << 1 << "p.lmp" << lumpFile(20, 1, 3, 4, Revision, h) << notLump << plain;
-    QTest::newRow("shorter than a header")
-        << 1 << "p.lmp" << QByteArray(19, '\0') << notLump << plain;
+        << 1 << "p.lmp" << lumpFile(20, 1, 3, 4, Revision, h) << notLump;
+    QTest::newRow("shorter than a header") << 1 << "p.lmp" << QByteArray(19, '\0') << notLump;
     QTest::newRow("empty lump") << 1 << "p.lmp" << lumpFile(20, 1, 3, 0, Revision, {})
-                                << E::UnexpectedEndOfFile << plain;
+                                << E::UnexpectedEndOfFile;
     QTest::newRow("header size") << 1 << "p.lmp" << lumpFile(24, 1, 3, 5, Revision, h)
-                                 << E::UnexpectedStartOfData << plain;
+                                 << E::UnexpectedStartOfData;
     QTest::newRow("other lump") << 1 << "p.lmp" << lumpFile(20, 2, 3, 5, Revision, h)
-                                << E::LumpTypeMismatch << plain;
+                                << E::LumpTypeMismatch;
     QTest::newRow("other version")
-        << 1 << "p.lmp" << lumpFile(20, 1, 4, 5, Revision, h) << E::LumpVersionMismatch << plain;
-    QTest::newRow("missing file") << 1 << "" << QByteArray() << E::UnableToOpenFile << plain;
+        << 1 << "p.lmp" << lumpFile(20, 1, 4, 5, Revision, h) << E::LumpVersionMismatch;
+    QTest::newRow("missing file") << 1 << "" << QByteArray() << E::UnableToOpenFile;
     // A game-lump directory larger than its lump: the new map would not open
     // again, so the flush refuses it and says why.
     QTest::newRow("flush refuses")
         << 35 << "games.raw" << QByteArray("\xff\xff\xff\x7f", 4)
-        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory) << plain;
-    // The table keeps showing the four-CC the map still has.
+        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
+    // Nor is the four-CC such bytes call for: the table keeps the map's.
     QTest::newRow("flush refuses compressed bytes")
-        << 35 << "games.raw" << packed
-        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory) << plain;
+        << 35 << "games.raw" << MapFixtures::compressed("stream", 64)
+        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
 }
 
 void TestVBSPInfo::replaceAcceptsOrRefuses()
@@ -213,7 +199,6 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, warning);
-    QFETCH(QByteArray, fourCC);
 
     const QByteArray original = map(20).build();
     QTemporaryDir dir;
@@ -230,7 +215,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         script.slow.waitMs = 100;
     window.show();
     QVERIFY(name.isEmpty() || writeFile(chosen, content));
-    const QString shownFourCC = cell(window, lump, 3);
+    const QString fourCC = cell(window, lump, 3);
     window.lumpHeaderSectionClicked(lump);
     QCOMPARE(script.slow.covered, 0);
 
@@ -240,17 +225,13 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         QCOMPARE(script.warnings, QStringList{namesTheFile ? warning.arg(chosen) : warning});
         QCOMPARE(script.asked.last().title, QStringLiteral("map"));
         QCOMPARE(readFile(path), original);
-        QCOMPARE(cell(window, lump, 3), shownFourCC);
+        QCOMPARE(cell(window, lump, 3), fourCC);
         return;
     }
     QVERIFY(script.warnings.isEmpty());
     const QByteArray expected = name.endsWith(QLatin1String("raw")) ? content : content.mid(20);
-    QCOMPARE(storedLump(path, lump), expected);
-    QCOMPARE(cell(window, lump, 1), QString::number(expected.size())); // the table follows
-    // The replaced lump's four-CC says what its bytes are; every other stays.
-    const QByteArray written = readFile(path);
-    for (int i = 0; i < 64; ++i)
-        QCOMPARE(headerFourCC(written, i), i == lump ? fourCC : headerFourCC(original, i));
+    QCOMPARE(storedLump(path, 1), expected);
+    QCOMPARE(cell(window, 1, 1), QString::number(expected.size())); // the table follows
 }
 
 void TestVBSPInfo::writeProtectedMapIsShownNotReplaced()

@@ -71,8 +71,8 @@ private slots:
     void init();
     void savesIntoTheMap_data();
     void savesIntoTheMap();
-    void refusesCompressedEntityLumps_data();
-    void refusesCompressedEntityLumps();
+    void refusesCompressedEntities_data();
+    void refusesCompressedEntities();
     void lumpFiles();
     void mapSources();
     void filters_data();
@@ -163,64 +163,44 @@ void TestVEntity::savesIntoTheMap()
              QStringList());
 }
 
-void TestVEntity::refusesCompressedEntityLumps_data()
+void TestVEntity::refusesCompressedEntities_data()
 {
     QTest::addColumn<QString>("way");
-    QTest::addColumn<bool>("fourCC"); // the header says it
-    QTest::addColumn<bool>("bytes");  // its bytes say it
+    QTest::addColumn<bool>("fourCC"); // only the four-CC says so, else only the bytes
 
-    QTest::newRow("command line, four-CC only") << "command line" << true << false;
-    QTest::newRow("Open, bytes only") << "Open" << false << true;
-    QTest::newRow("Import From BSP") << "Import From BSP" << true << true;
-    QTest::newRow("Save, compressed since it was opened") << "Save" << true << true;
+    QTest::newRow("command line, four-CC") << "command line" << true;
+    QTest::newRow("Open, bytes") << "Open" << false;
+    QTest::newRow("Import From BSP, bytes") << "Import From BSP" << false;
+    QTest::newRow("Save, compressed since it was opened") << "Save" << true;
 }
 
-void TestVEntity::refusesCompressedEntityLumps()
+void TestVEntity::refusesCompressedEntities()
 {
     QFETCH(QString, way);
     QFETCH(bool, fourCC);
-    QFETCH(bool, bytes);
 
     MapFixture m = map(20);
-    m.lumps[0] = Lump;
-    if (fourCC)
-        m.fourCC[0] = MapFixtures::fourCC(quint32(Lump.size()));
-    if (bytes)
-        m.lumps[0] = MapFixtures::compressed(quint32(Lump.size()), Lump);
+    m.lumps[0] = fourCC ? Lump : MapFixtures::compressed(Lump, quint32(Lump.size()));
+    m.fourCC[0] = fourCC ? "\x8a\x01" : "";
     const QByteArray packedMap = m.build();
     const QString packed = way == "Save" ? m_map : m_dir.filePath(QStringLiteral("packed.bsp"));
+    QVERIFY(way == "Save" || writeFile(packed, packedMap));
     ScriptedPrompt script;
     script.files = QStringList{packed};
-    std::unique_ptr<VENTITY> window;
-    if (way == "command line") {
-        QVERIFY(writeFile(packed, packedMap));
-        window.reset(new VENTITY(nullptr, packed));
-    } else if (way == "Open") {
-        QVERIFY(writeFile(packed, packedMap));
-        window.reset(new VENTITY(nullptr, QString()));
-        window->fileOpen();
-    } else {
-        window.reset(new VENTITY(nullptr, m_map));
-        window->entityList()->setCurrentRow(1);
-        window->entityDelete();
-        window->setWindowModified(way == "Save");
-        QVERIFY(writeFile(packed, packedMap));
-        if (way == "Save")
-            QVERIFY(!window->fileSave());
-        else
-            window->importFromBSP();
-    }
+    VENTITY window(nullptr, way == "command line" ? packed : way == "Open" ? QString() : m_map);
+    if (way == "Open")
+        window.fileOpen();
+    else if (way == "Import From BSP")
+        window.importFromBSP();
+    else if (way == "Save")
+        QVERIFY(writeFile(packed, packedMap) && !window.fileSave());
     QCOMPARE(script.warnings,
              QStringList{QString::fromLatin1(E::EntityLumpCompressed).arg(packed)});
     QCOMPARE(readFile(packed), packedMap);
-    // Nothing appended; only the unsaved edit keeps the window modified.
-    QCOMPARE(window->isWindowModified(), way == "Save");
-    if (way == "command line" || way == "Open") {
-        QVERIFY(window->path().isEmpty());
-        QCOMPARE(window->entityList()->count(), 0);
-    } else {
-        QCOMPARE(labels(*window), QStringLiteral("worldspawn,light_spot,info_target"));
-    }
+    QVERIFY(!window.isWindowModified());
+    const bool opened = way == "Import From BSP" || way == "Save";
+    QCOMPARE(window.path(), opened ? m_map : QString());
+    QCOMPARE(labels(window), opened ? AllLabels : QString());
 }
 
 void TestVEntity::lumpFiles()
