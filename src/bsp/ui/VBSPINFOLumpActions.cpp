@@ -122,6 +122,7 @@ void VBSPINFO::replaceLump(int index)
         warn(map.lastError());
         return;
     }
+    const CBspLump before = map.lump(index);
     const bool staged = isLumpFile ? LumpFile::stage(map, header, std::move(lumpData), error)
                                    : LumpFile::stageRaw(map, index, path, error);
     if (!staged) {
@@ -129,8 +130,12 @@ void VBSPINFO::replaceLump(int index)
         return;
     }
     FlushSyncronizer progress;
-    if (!map.flush(&progress))
+    if (!map.flush(&progress)) {
+        // The table shows the map on disk, which keeps its four-CC.
+        map.setLumpFourCC(
+            index, QByteArray(reinterpret_cast<const char *>(before.fourCC), sizeof before.fourCC));
         warn(flushFailure(progress));
+    }
     // The delegate now describes the map on disk, rewritten or not.
     loadDelegate(&map);
 }

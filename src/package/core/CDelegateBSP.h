@@ -62,6 +62,15 @@ public:
     // Field 1 offset, 2 length, 3 version, 4 four-character code (b0 in the
     // top byte); 0 for other fields or lumps outside 0 to 63.
     int lumpInfo(int lump, int field) const;
+    // The lump is stored compressed (BspCompression): its four-CC is not 0,
+    // or its stored bytes begin with the compression mark.
+    bool lumpCompressed(int lump);
+    // The game lump at this position is compressed: bit 0 of its flags, or
+    // its bytes begin with the mark.
+    bool gameLumpCompressed(int index) const;
+    // The four-CC (four bytes as stored) the next flush writes for the lump.
+    // False, changing nothing, for another length or a lump outside 0 to 63.
+    bool setLumpFourCC(int lump, const QByteArray &code);
     // Also decides whether the directory's offsets are absolute (the usual
     // case) or count from lump 35's first byte, as some builds write them.
     bool readGameLumps();

@@ -187,6 +187,10 @@ void TestVBSPInfo::replaceAcceptsOrRefuses_data()
     QTest::newRow("flush refuses")
         << 35 << "games.raw" << QByteArray("\xff\xff\xff\x7f", 4)
         << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
+    // Nor is the four-CC such bytes call for: the table keeps the map's.
+    QTest::newRow("flush refuses compressed bytes")
+        << 35 << "games.raw" << MapFixtures::compressed("stream", 64)
+        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
 }
 
 void TestVBSPInfo::replaceAcceptsOrRefuses()
@@ -211,6 +215,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         script.slow.waitMs = 100;
     window.show();
     QVERIFY(name.isEmpty() || writeFile(chosen, content));
+    const QString fourCC = cell(window, lump, 3);
     window.lumpHeaderSectionClicked(lump);
     QCOMPARE(script.slow.covered, 0);
 
@@ -220,6 +225,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         QCOMPARE(script.warnings, QStringList{namesTheFile ? warning.arg(chosen) : warning});
         QCOMPARE(script.asked.last().title, QStringLiteral("map"));
         QCOMPARE(readFile(path), original);
+        QCOMPARE(cell(window, lump, 3), fourCC);
         return;
     }
     QVERIFY(script.warnings.isEmpty());
