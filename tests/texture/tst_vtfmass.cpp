@@ -1,4 +1,4 @@
-#include "CSaveFile.h"
+#include "CExtractionFile.h"
 #include "FileBytes.h"
 #include "VTFErrors.h"
 #include "VTFMass.h"
@@ -31,13 +31,13 @@ struct Recorder : VTFMassSink
 };
 
 // Refuses writes once 64 bytes went through, as a full disk does.
-struct FailingOutput : CSaveFile
+struct FailingOutput : CExtractionFile
 {
-    using CSaveFile::CSaveFile;
+    using CExtractionFile::CExtractionFile;
     qint64 left = 64;
     qint64 writeData(const char *data, qint64 length) override
     {
-        return (left -= length) < 0 ? -1 : CSaveFile::writeData(data, length);
+        return (left -= length) < 0 ? -1 : CExtractionFile::writeData(data, length);
     }
 };
 
@@ -45,11 +45,12 @@ struct FailingConverter : VTFMassConverter
 {
     using VTFMassConverter::VTFMassConverter;
     QString failing;
-    std::unique_ptr<CSaveFile> newOutput(const QString &path) const override
+    std::unique_ptr<CExtractionFile> newOutput(const CExtractionFolder &folder,
+                                               const QString &relative) const override
     {
-        if (QFileInfo(path).fileName() != failing)
-            return VTFMassConverter::newOutput(path);
-        return std::make_unique<FailingOutput>(path);
+        if (QFileInfo(relative).fileName() != failing)
+            return VTFMassConverter::newOutput(folder, relative);
+        return std::make_unique<FailingOutput>(folder, relative);
     }
 };
 
