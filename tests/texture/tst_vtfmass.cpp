@@ -1,5 +1,6 @@
 #include "CExtractionFile.h"
 #include "FileBytes.h"
+#include "PlantedNames.h"
 #include "VTFErrors.h"
 #include "VTFMass.h"
 #include "VTFMassConverter.h"
@@ -127,6 +128,7 @@ private slots:
     void failedWrites_data();
     void failedWrites();
     void targetInsideSource();
+    void sharedTarget();
     void formatLists();
     void flagsAndNumbers();
     void resizeSettings();
@@ -357,6 +359,29 @@ void TestVTFMass::targetInsideSource()
     QVERIFY(run(options).isEmpty());
     QCOMPARE(folder.files(QStringLiteral("in/out")),
              QStringList({"a.vtf", "old.png", "sub/b.vtf"}));
+}
+
+void TestVTFMass::sharedTarget()
+{
+    // In a target others share, the user's own links at a folder's and at an
+    // output's name lead nowhere: another user may have put or turned them.
+    Folder folder;
+    folder.image(QStringLiteral("in/a.png"));
+    folder.image(QStringLiteral("in/sub/b.png"));
+    QTemporaryDir mine;
+    QVERIFY(QDir().mkpath(folder.path(QStringLiteral("out"))));
+    QVERIFY(PlantedNames::share(folder.path(QStringLiteral("out"))) &&
+            PlantedNames::link(mine.path(), folder.path(QStringLiteral("out/sub"))) &&
+            PlantedNames::link(mine.path() + "/a.vtf", folder.path(QStringLiteral("out/a.vtf"))));
+    VTFMassOptions options = imageOptions(folder);
+    options.recursive = options.preserveStructure = true;
+    QStringList lines = run(options);
+    lines.sort();
+    const QString refused =
+        QStringLiteral("Write Error: Unable to open \".../%1\" (\"%2\" is a link "
+                       "that another user made or may change)");
+    QCOMPARE(lines, QStringList({refused.arg("a.vtf", "a.vtf"), refused.arg("sub/b.vtf", "sub")}));
+    QVERIFY(QDir(mine.path()).isEmpty());
 }
 
 void TestVTFMass::formatLists()
