@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,11 +16,6 @@ namespace {
 
 // New names tried before a folder is taken to be full of them.
 constexpr int FreshNameTries = 32;
-
-QString systemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // The text a device gives when nothing set a reason.
 const QString &unsetReason()
@@ -128,7 +122,8 @@ bool CExtractionFile::open(OpenMode mode)
         m_temporary.clear();
         drop();
         m_folderRefused = code == EACCES || code == EPERM || code == EROFS;
-        setErrorString(m_folderRefused ? CSaveFile::folderMessage(fileName()) : systemReason(code));
+        setErrorString(m_folderRefused ? CSaveFile::folderMessage(fileName())
+                                       : qt_error_string(code));
         return false;
     }
     if (!QFile::open(handle, mode | QIODevice::WriteOnly, AutoCloseHandle)) {
@@ -174,7 +169,7 @@ bool CExtractionFile::commit()
             m_temporary.clear();
             ::fsync(m_place.folder);
         } else {
-            reason = systemReason(errno);
+            reason = qt_error_string(errno);
         }
     }
     close();
@@ -211,10 +206,7 @@ QString CExtractionFile::folderOr(const QString &text) const
 
 QString CExtractionFile::failure(const QString &text) const
 {
-    if (m_folderRefused)
-        return errorString();
     const QString reason = errorString();
-    if (reason.isEmpty() || reason == unsetReason() || text.endsWith(reason))
-        return text;
-    return text + QStringLiteral(" (%1)").arg(reason);
+    const bool said = reason.isEmpty() || reason == unsetReason() || text.endsWith(reason);
+    return m_folderRefused ? reason : said ? text : QStringLiteral("%1 (%2)").arg(text, reason);
 }

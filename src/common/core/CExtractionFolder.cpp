@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +30,7 @@ int refused(QString *reason, const char *text, const QString &shown)
 int failed(QString *reason, int code)
 {
     if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(code));
+        *reason = qt_error_string(code);
     return -1;
 }
 
