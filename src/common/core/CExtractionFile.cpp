@@ -156,21 +156,23 @@ bool CExtractionFile::commit()
 {
     if (!isOpen() || m_place.folder < 0)
         return false;
-    QString reason = m_writeFailed ? errorString() : QString();
-    bool placed = !m_writeFailed && DurableFile::sync(*this, &reason);
+    bool placed = !m_writeFailed && flush();
+    QString reason = placed ? QString() : errorString();
     if (placed) {
-        // The mode last: it lets others read only a whole file.
+        // After the last byte, as it lets others read the file; before the
+        // sync, so that the disk has it with the bytes.
         if (m_place.old.id.isValid())
             DurableFile::takeOwnership(handle(), m_place.old);
         else
             ::fchmod(handle(), newFileMode());
-        placed = putInPlace(m_place.folder, m_temporary, m_place.name, m_place.old.id);
-        if (placed) {
-            m_temporary.clear();
-            ::fsync(m_place.folder);
-        } else {
-            reason = qt_error_string(errno);
-        }
+        placed = DurableFile::sync(*this, &reason);
+    }
+    if (placed && putInPlace(m_place.folder, m_temporary, m_place.name, m_place.old.id)) {
+        m_temporary.clear();
+        ::fsync(m_place.folder);
+    } else if (placed) {
+        placed = false;
+        reason = qt_error_string(errno);
     }
     close();
     drop();

@@ -56,7 +56,7 @@ bool followable(int folder, const struct stat &link)
 // reached through a link not the user's own.
 int stepInto(int folder, const QString &name, bool make, const QString &shown, QString *reason)
 {
-    if (name == QLatin1String(".."))
+    if (name == QLatin1String("..") || name.contains(QChar(0)))
         return failed(reason, EINVAL);
     const QByteArray encoded = QFile::encodeName(name);
     const char *n = encoded.constData();
@@ -158,7 +158,7 @@ bool CExtractionFolder::makePath(const QString &relative, QString *reason) const
 bool CExtractionFolder::locate(const QString &relative, Place &place, QString *reason) const
 {
     QStringList parts = partsOf(relative);
-    if (parts.isEmpty() || parts.last() == QLatin1String(".."))
+    if (parts.isEmpty() || parts.last() == QLatin1String("..") || parts.last().contains(QChar(0)))
         return failed(reason, EINVAL) >= 0;
     const QString shown = parts.join(QLatin1Char('/'));
     QByteArray name = QFile::encodeName(parts.takeLast());
