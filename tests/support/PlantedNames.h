@@ -14,11 +14,6 @@ namespace PlantedNames {
 
 constexpr uid_t Nobody = 65534;
 
-inline bool othersPossible()
-{
-    return ::geteuid() == 0;
-}
-
 // Makes `folder` world-writable and sticky, as /tmp is.
 inline bool share(const QString &folder)
 {

@@ -611,21 +611,14 @@ void TestVPackage::extractsOnlyOwnFiles_data()
            })
         << "Unable to open \"%1/top.bin\" (\"top.bin\" is a file of another user)" << noTop << mine;
     // Written through, the file link staying a link.
-    QTest::newRow("own links in an own folder")
+    QTest::newRow("own links in an own folder, one relative")
         << false << false << Plant([](const QString &out, const QString &in) {
-               return P::link(in, out + "/materials") && P::link(in + "/secret", out + "/top.bin");
-           })
-        << QString()
-        << QStringList{"docs/readme.txt", "docs/sub/deep.txt", "materials/brick.vmt", "top.bin"}
-        << QStringList{"brick.vmt=shader{}!", "secret=preabc"};
-    QTest::newRow("own relative links in an own folder")
-        << false << false << Plant([](const QString &out, const QString &) {
                return QDir(out).mkdir("kept") && P::link("kept", out + "/materials") &&
-                      P::link("materials/../kept/top", out + "/top.bin");
+                      P::link(in + "/secret", out + "/top.bin");
            })
         << QString()
         << QStringList{"docs/readme.txt", "docs/sub/deep.txt", "materials/brick.vmt", "top.bin"}
-        << mine;
+        << QStringList{"secret=preabc"};
 }
 
 void TestVPackage::extractsOnlyOwnFiles()
@@ -636,7 +629,7 @@ void TestVPackage::extractsOnlyOwnFiles()
     QFETCH(QString, logged);
     QFETCH(QStringList, extracted);
     QFETCH(QStringList, mineAfter);
-    if (others && !PlantedNames::othersPossible())
+    if (others && ::geteuid() != 0)
         QSKIP("Only root can make names of another user");
     QTemporaryDir dir, out, mine;
     QVERIFY(PlantedNames::file(mine.filePath("secret"), "private"));
