@@ -5,8 +5,8 @@
 #include "BspErrors.h"
 #include "CConfig.h"
 #include "CDelegateBSP.h"
+#include "CExtractionFile.h"
 #include "CPrompt.h"
-#include "CSaveFile.h"
 #include "FlushSyncronizer.h"
 #include "LumpFile.h"
 #include "MainWindowDialogs.h"
@@ -73,8 +73,10 @@ void VBSPINFO::extractLump(int index)
         return;
     }
     // Written aside and put in place only when complete, so an agreed
-    // overwrite that fails keeps the old file.
-    CSaveFile file(path);
+    // overwrite that fails keeps the old file; never through another user's
+    // link or over another user's file.
+    const CExtractionFolder folder(directory);
+    CExtractionFile file(folder, fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         warn(file.failure(QString::fromLatin1(E::UnableToOpenOutput).arg(fileName)));
         return;

@@ -2,6 +2,7 @@
 #include "BspFixture.h"
 #include "CConfig.h"
 #include "PackageErrors.h"
+#include "PlantedNames.h"
 #include "ScriptedPrompt.h"
 #include "VBSPINFO.h"
 
@@ -152,6 +153,20 @@ void TestVBSPInfo::extracts()
     window.lumpHeaderSectionClicked(1);
     QCOMPARE(script.warnings, QStringList{PackageErrors::FileOpen});
     QCOMPARE(readFile(dir.filePath(QStringLiteral("ctf_a_l_1"))), QByteArray("mine"));
+
+    // In a folder others share, a link at the file's name is not written
+    // through, the user's own included.
+    QVERIFY(writeFile(path, m.build()));
+    QTemporaryDir mine;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(shared) && PlantedNames::share(shared) &&
+            PlantedNames::link(mine.filePath("new"), shared + QStringLiteral("/ctf_a_l_2")));
+    script.files = QStringList{shared};
+    window.lumpHeaderSectionClicked(2);
+    QCOMPARE(script.warnings.last(),
+             QStringLiteral("Write Error: Unable to open file \"ctf_a_l_2\" (\"ctf_a_l_2\" is a "
+                            "link that another user made or may change)"));
+    QVERIFY(QDir(mine.path()).isEmpty());
 }
 
 void TestVBSPInfo::replaceAcceptsOrRefuses_data()
