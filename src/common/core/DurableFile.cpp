@@ -72,8 +72,8 @@ FileState stateAt(int folder, const QString &name)
 {
 #ifdef Q_OS_UNIX
     struct stat info;
-    if (folder >= 0 && ::fstatat(folder, QFile::encodeName(name).constData(), &info,
-                                 AT_SYMLINK_NOFOLLOW) == 0)
+    if (folder >= 0 &&
+        ::fstatat(folder, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return stateFrom(info);
 #else
     Q_UNUSED(folder)

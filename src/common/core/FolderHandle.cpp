@@ -363,8 +363,8 @@ bool FolderHandle::placeNew(const QString &from, const QString &to, QString *err
 #ifdef Q_OS_UNIX
     const QByteArray source = encoded(from), target = encoded(to);
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_NOREPLACE) ==
+        0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return failedWith(error, errno);

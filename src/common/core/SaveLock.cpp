@@ -47,10 +47,9 @@ int openLocked(const FolderHandle &folder, const QString &name, Outcome &outcome
         outcome = errno == ENOENT ? Outcome::Missing : Outcome::Unavailable;
         return -1;
     }
-    const int fd = S_ISREG(info.st_mode)
-                       ? ::openat(folder.handle(), encoded.constData(),
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                       : -1;
+    const int fd = S_ISREG(info.st_mode) ? ::openat(folder.handle(), encoded.constData(),
+                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                         : -1;
     outcome = fd < 0 ? Outcome::Unavailable : lockWithoutWaiting(fd);
     if (outcome == Outcome::Locked)
         return fd;

@@ -295,8 +295,7 @@ bool CBspRewrite::openTemporary()
     if (!fault(Step::TemporaryFile, 0))
         m_tempName = m_folder.createBeside(m_temp, target, mode, QIODevice::ReadWrite, &reason);
     if (m_tempName.isEmpty())
-        return failWith(
-            E::Bsp::temporaryOpen(QDir::toNativeSeparators(m_folder.path()), reason));
+        return failWith(E::Bsp::temporaryOpen(QDir::toNativeSeparators(m_folder.path()), reason));
     m_tempId = DurableFile::idOf(m_temp);
     m_lock.alsoHold(m_temp);
     m_created = true;

@@ -93,16 +93,15 @@ bool CDelegateBSP::makeBackup(QString &message) const
     const QString backupName = QFileInfo(SiblingName::backup(map)).fileName();
     // Another user's backup in a shared folder is that user's alone to
     // replace: this user's own stands beside it.
-    const QString own =
-        QFileInfo(SiblingName::of(map, QLatin1Char('.') + DurableFile::userTag() +
-                                           QStringLiteral(".backup")))
-            .fileName();
+    const QString own = QFileInfo(SiblingName::of(map, QLatin1Char('.') + DurableFile::userTag() +
+                                                           QStringLiteral(".backup")))
+                            .fileName();
     QString reason = QStringLiteral("Unknown error");
     const QString made = flushFault(FlushStep::Backup, 0)
                              ? QString()
                              : m_folder.linkOrCopyBeside(m_savedName, &reason);
-    const DurableFile::FileId madeId = made.isEmpty() ? DurableFile::FileId()
-                                                      : m_folder.stateAt(made).id;
+    const DurableFile::FileId madeId =
+        made.isEmpty() ? DurableFile::FileId() : m_folder.stateAt(made).id;
     const bool ready = madeId.isValid() && !flushFault(FlushStep::Backup, 1);
     const bool moved = ready && !m_folder.atItsPath();
     const bool named =
