@@ -26,9 +26,11 @@ public:
     // A save not committed is dropped.
     ~CSaveFile() override;
 
-    // Opens the temporary file for writing (WriteOnly, Text aside, as
-    // QSaveFile). When the folder takes no temporary file, folderRefused()
-    // turns true and errorString() is folderMessage().
+    // Makes the temporary file and opens it for writing: WriteOnly (Text
+    // allowed), as QSaveFile takes. A directory or a file this user may not
+    // write is refused with QSaveFile's words. When the folder takes no
+    // temporary file, folderRefused() turns true and errorString() is
+    // folderMessage().
     bool open(OpenMode mode) override;
     // True after open() or commit() failed because the folder takes no
     // temporary file: the system refused it for want of rights, a read-only

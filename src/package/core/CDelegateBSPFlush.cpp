@@ -34,8 +34,8 @@ QString CDelegateBSP::saveRefusal(const SaveLock &lock) const
     if (lock.state() == SaveLock::Busy)
         return QString::fromLatin1(E::Bsp::SaveInProgress);
     // The map is saved in the folder it was opened from or not at all: where
-    // a folder that went is now, or whose folder now has its path, is not
-    // for the save to guess.
+    // that folder went, or whose folder has its path now, is not for the
+    // save to guess.
     QString reason;
     if (!m_folder.atItsPath(&reason))
         return reason.isEmpty() ? E::Bsp::otherFolder(QDir::toNativeSeparators(m_folder.path()))
