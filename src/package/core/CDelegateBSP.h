@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BspRecords.h"
+#include "FolderHandle.h"
 #include "IPackageDelegate.h"
 
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 class CBinaryReader;
 class CBspRewrite;
+class SaveLock;
 
 // Name of a lump for an internal map version (19 to 22): "Unused" for a slot
 // without a name in that version, "Unknown" outside 0 to 63.
@@ -192,6 +194,13 @@ protected:
     bool m_gameLumpsRelative = false;
     QVector<int> m_cutLumps;
     ReadCount m_pakfileReads;
+    // Where the map is saved, decided when it was opened: the folder the
+    // file was opened in (held open: a save writes there or nowhere) and the
+    // file's name there, the links to it resolved. Where a link on the way
+    // is one the system does not follow for this user, that link instead.
+    FolderHandle m_folder;
+    QString m_savedName;
+    QString m_refusedLink;
 
 private:
     // open() with the pakfile left unread when withPakfile is false, and
@@ -234,7 +243,12 @@ private:
     // one takes its free name). False with the message to report.
     bool swapFlushedFile(CBspRewrite &rewrite, QString &message);
     // Gives the map as it stands the backup's name. False with the message.
-    bool makeBackup(const QString &mapName, QString &message) const;
+    bool makeBackup(QString &message) const;
+    // Notes where the map just opened from `path` is saved.
+    void locateSavedFile(const QString &path);
+    // Why a save of the map must not start, or go on, as the lock and the
+    // map's name stand; empty where it may.
+    QString saveRefusal(const SaveLock &lock) const;
     // Takes the records of the map just written and renumbers the pakfile
     // nodes after it.
     void adoptRewrite(const CBspRewrite &rewrite, FlushSyncronizer *syncronizer);
