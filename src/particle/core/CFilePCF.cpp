@@ -225,26 +225,35 @@ void CFilePCF::dropReferencesTo(const QSet<DMXElement *> &targets)
 {
     if (targets.isEmpty())
         return;
+    // Each list and each attribute set is filtered in one pass: a list that
+    // names many of the targets between elements it keeps would otherwise
+    // shift its tail once per target.
+    auto named = [&](DMXElement *item) { return targets.contains(item); };
     for (DMXElement *element : qAsConst(elements)) {
         if (!element)
             continue;
-        for (int i = element->attributes.size() - 1; i >= 0; --i) {
-            DMXAttribute *attribute = element->attributes[i];
-            if (!attribute)
+        // The attributes that stay, once the first one goes.
+        QList<DMXAttribute *> kept;
+        bool dropped = false;
+        const DMXAttributeList &attributes = element->attributes;
+        for (int i = 0; i < attributes.size(); ++i) {
+            DMXAttribute *attribute = attributes[i];
+            DMXElement *single = attribute ? attribute->element() : nullptr;
+            if (single && named(single)) {
+                if (!dropped)
+                    kept = attributes.toList().mid(0, i);
+                dropped = true;
+                attribute->setOwnsValue(false);
+                m_detached.append(attribute);
                 continue;
-            if (DMXElement *single = attribute->element()) {
-                if (targets.contains(single)) {
-                    element->attributes.removeAt(i);
-                    attribute->setOwnsValue(false);
-                    m_detached.append(attribute);
-                }
-            } else if (DMXElementList *list = attribute->elementList()) {
-                for (int j = list->size() - 1; j >= 0; --j) {
-                    if (targets.contains(list->at(j)))
-                        list->removeAt(j);
-                }
             }
+            if (DMXElementList *list = attribute ? attribute->elementList() : nullptr)
+                list->erase(std::remove_if(list->begin(), list->end(), named), list->end());
+            if (dropped)
+                kept.append(attribute);
         }
+        if (dropped)
+            element->attributes = kept;
     }
 }
 
