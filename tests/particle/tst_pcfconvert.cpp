@@ -74,7 +74,10 @@ void build(Converted &c)
     add(c.typedDelay, QStringLiteral("delay"), ATTRIBUTE_INTEGER, new qint32(4));
     add(c.typedDelay, QStringLiteral("extra"), ATTRIBUTE_ELEMENT,
         element(QStringLiteral("DmElement"), QStringLiteral("extra")));
-    addList(s, QStringLiteral("children"), {c.withChild, noChild, notAChild, c.typedDelay});
+    // A link to anything but a system names nothing.
+    DMXElement *astray = childEntry(c.keptOperator);
+    astray->name = QStringLiteral("astray");
+    addList(s, QStringLiteral("children"), {c.withChild, noChild, notAChild, c.typedDelay, astray});
 
     c.emitter = element(QStringLiteral("DmeEmitter"), QStringLiteral("emit"));
     add(c.emitter, QStringLiteral("rate"), ATTRIBUTE_INTEGER, new qint32(3));
@@ -110,6 +113,9 @@ private slots:
     void rootListedAsSystem();
     void systemListedAsItsOwnChild();
     void cutLooseOwnerOfRemovedEntry();
+    void systemInItsOwnList_data();
+    void systemInItsOwnList();
+    void unownedListLosesDroppedFunctions();
 };
 
 void TestPcfConvert::refusals_data()
@@ -162,9 +168,10 @@ void TestPcfConvert::conformsEverySystem()
     // none for "other", which only gained.
     QCOMPARE(conversionReportLines(report, QStringLiteral("fx")),
              QStringList{
-                 "Format Conversion: \"fx\", system \"smoke\": dropped 4 function(s): children "
-                 "\"lost\", children \"stranger\", operators \"Movement Basic\", operators "
-                 "\"Unknown Operator\"; dropped 8 parameter(s): \"bogus\" of the system, \"link\" "
+                 "Format Conversion: \"fx\", system \"smoke\": dropped 5 function(s): children "
+                 "\"astray\", children \"lost\", children \"stranger\", operators \"Movement "
+                 "Basic\", operators \"Unknown Operator\"; dropped 8 parameter(s): \"bogus\" of "
+                 "the system, \"link\" "
                  "of the system, \"radius\" of the system, \"stray\" of the system, \"junk\" of "
                  "\"Lifespan Decay\", \"rate\" of \"emit\", \"delay\" of \"other\", \"extra\" of "
                  "\"other\""});
@@ -215,28 +222,31 @@ void TestPcfConvert::conformsEverySystem()
 void TestPcfConvert::ownEncodingKeepsEverything()
 {
     // The games of the document's own encoding read all of it: nothing goes
-    // but what the children list is cleaned of and an attribute of a name
-    // the template types otherwise, which the template's replaces.
+    // but the child entries that name no system and an attribute of a name
+    // the template types otherwise, which the template's replaces. An entry
+    // naming a system keeps everything else it has.
     Converted c;
     build(c);
     std::unique_ptr<DMXElement> t(templateSystem());
     PCFConversionReport report;
     QVERIFY(PCFDelegate().convert(c.document.get(), 1, t.get(), &report).isNull());
-    QCOMPARE(conversionReportLines(report, "fx"),
-             QStringList{"Format Conversion: \"fx\", system \"smoke\": dropped 2 function(s): "
-                         "children \"lost\", children \"stranger\"; dropped 4 parameter(s): "
-                         "\"radius\" of the system, \"rate\" of \"emit\", \"delay\" of \"other\", "
-                         "\"extra\" of \"other\""});
+    QCOMPARE(
+        conversionReportLines(report, "fx"),
+        QStringList{"Format Conversion: \"fx\", system \"smoke\": dropped 3 function(s): "
+                    "children \"astray\", children \"lost\", children \"stranger\"; dropped 3 "
+                    "parameter(s): \"radius\" of the system, \"rate\" of \"emit\", \"delay\" of "
+                    "\"other\""});
+    QCOMPARE(shape(c.typedDelay), (QStringList{"child:1", "extra:1", "delay:3"}));
     QCOMPARE(shape(c.system),
              (QStringList{"bogus:3", "max_particles:2", "operators:15", "children:15", "emitter:1",
                           "stray:1", "link:1", "radius:3", "color:8", "tags:19"}));
     QCOMPARE(names(*c.system->attribute(QStringLiteral("operators"))->elementList()),
              (QStringList{"Lifespan Decay", "Unknown Operator", "Movement Basic"}));
     QCOMPARE(shape(c.keptOperator), (QStringList{"junk:5", "fade:3"}));
-    QCOMPARE(
-        names(c.document->elements),
-        (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "Unknown Operator",
-                     "owned by dropped", "Movement Basic", "other", "other", "emit", "stray"}));
+    QCOMPARE(names(c.document->elements),
+             (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "Unknown Operator",
+                          "owned by dropped", "Movement Basic", "other", "other", "extra", "emit",
+                          "stray"}));
 }
 
 void TestPcfConvert::conformElementResult()
@@ -361,6 +371,90 @@ void TestPcfConvert::cutLooseOwnerOfRemovedEntry()
     QCOMPARE(names(*document.systemList()), QStringList{"S2"});
     QByteArray bytes;
     QVERIFY2(delegate.writeData(&document, 2, &bytes), qPrintable(delegate.error()));
+}
+
+void TestPcfConvert::systemInItsOwnList_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("kept");
+    // A damaged file: system "sys" names itself in its "operators" (a plain
+    // reference: the root's list owns it), and has an attribute after that
+    // which the conversion cuts, or keeps.
+    QTest::newRow("unknown, another encoding") << QByteArray("bogus") << 3 << 2 << false;
+    QTest::newRow("unknown, own encoding") << QByteArray("bogus") << 3 << 1 << true;
+    QTest::newRow("functionName text") << QByteArray("functionName") << 5 << 2 << false;
+    QTest::newRow("typed otherwise, own encoding")
+        << QByteArray("max_particles") << 3 << 1 << false;
+}
+
+void TestPcfConvert::systemInItsOwnList()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, type);
+    QFETCH(int, target);
+    QFETCH(bool, kept);
+    PcfBuilder b(1);
+    b.header().dictionary(
+        {"DmElement", "particleSystemDefinitions", systemType.toLatin1(), "operators", name});
+    b.i32(2).element("DmElement", "root", 0).element(systemType.toLatin1(), "sys", 1);
+    b.i32(1).attribute("particleSystemDefinitions", 15).i32(1).i32(1);
+    b.i32(2).attribute("operators", 15).i32(1).i32(1).attribute(name, quint8(type));
+    if (type == ATTRIBUTE_STRING)
+        b.text("Lifespan Decay");
+    else
+        b.f32(2);
+    CFilePCF document;
+    PCFDelegate delegate;
+    QVERIFY2(delegate.readData(b.data(), &document), qPrintable(delegate.error()));
+    std::unique_ptr<DMXElement> t(templateSystem());
+    QVERIFY(delegate.convert(&document, target, t.get()).isNull());
+
+    // The list is left as it is; the attribute goes where the template says
+    // (the sanitizer build checks that nothing cut was read).
+    DMXElement *system = document.elements.value(1);
+    QCOMPARE(*system->attribute(QStringLiteral("operators"))->elementList(),
+             QList<DMXElement *>{system});
+    const DMXAttribute *attribute = system->attribute(QString::fromLatin1(name));
+    QCOMPARE(attribute && attribute->type() == uint(type), kept);
+    QCOMPARE(names(document.elements), (QStringList{"root", "sys"}));
+    QByteArray bytes;
+    QVERIFY2(delegate.writeData(&document, target, &bytes), qPrintable(delegate.error()));
+    CFilePCF again;
+    QVERIFY2(delegate.readData(bytes, &again), qPrintable(delegate.error()));
+    QCOMPARE(again.elements.value(1)->attribute(QStringLiteral("operators"))->itemCount(), 1);
+}
+
+void TestPcfConvert::unownedListLosesDroppedFunctions()
+{
+    // An element nothing owns names the system's functions again, the ones
+    // the conversion drops among those it keeps, and one dropped by a single
+    // reference: it keeps the others, in order.
+    PcfBuilder b(1);
+    b.header().dictionary({"DmElement", "particleSystemDefinitions", systemType.toLatin1(),
+                           "operators", operatorType.toLatin1(), "functions", "last"});
+    b.i32(7).element("DmElement", "root", 0).element(systemType.toLatin1(), "sys", 1);
+    int seed = 2;
+    for (const char *function : {"Lifespan Decay", "gone 1", "gone 2", "Movement Basic"})
+        b.element(operatorType.toLatin1(), function, seed++);
+    b.element("DmElement", "index", 6);
+    b.i32(1).attribute("particleSystemDefinitions", 15).i32(1).i32(1);
+    b.i32(1).attribute("operators", 15).i32(4).i32(2).i32(3).i32(4).i32(5);
+    b.i32(0).i32(0).i32(0).i32(0);
+    b.i32(2).attribute("functions", 15).i32(5).i32(3).i32(2).i32(4).i32(5).i32(3);
+    b.attribute("last", 1).i32(4);
+    CFilePCF document;
+    PCFDelegate delegate;
+    QVERIFY2(delegate.readData(b.data(), &document), qPrintable(delegate.error()));
+    std::unique_ptr<DMXElement> t(templateSystem());
+    QVERIFY(delegate.convert(&document, 2, t.get()).isNull());
+    QCOMPARE(names(document.elements),
+             (QStringList{"root", "sys", "Lifespan Decay", "Movement Basic", "index"}));
+    const DMXElement *index = document.elements[4];
+    QCOMPARE(shape(index), QStringList{"functions:15"});
+    QCOMPARE(names(*index->attributes[0]->elementList()),
+             (QStringList{"Lifespan Decay", "Movement Basic"}));
 }
 
 QTEST_GUILESS_MAIN(TestPcfConvert)

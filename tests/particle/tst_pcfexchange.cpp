@@ -130,13 +130,32 @@ void TestPcfExchange::childSystemsComeAlong()
     DMXElement *smoke = source->findParticleSystem("smoke");
     link(fire, smoke, source.get());
     link(smoke, source->findParticleSystem("sparks"), source.get());
+    // Links to anything but a system, as a damaged file holds them: an entry
+    // naming itself, and one naming another system's operator.
+    using DmxBuild::add;
+    DMXElement *itself = DmxBuild::element("DmeParticleChild", "itself");
+    add(itself, "child", ATTRIBUTE_ELEMENT, itself, false);
+    DMXElement *astray = DmxBuild::element("DmeParticleChild", "astray");
+    add(astray, "child", ATTRIBUTE_ELEMENT,
+        source->findParticleSystem("other")->attribute("operators")->elementList()->first(), false);
+    fire->attribute("children")->elementList()->append(itself);
+    smoke->attribute("children")->elementList()->append(astray);
+    source->elements << itself << astray;
     Document target(document(2, {"smoke"}));
 
-    // smoke is reached twice (chosen and as a child) and copied once.
+    // smoke is reached twice (chosen and as a child) and copied once; only
+    // systems are copied as systems, and the entries naming anything else go
+    // as entries naming nothing do.
     QString warning;
+    PCFConversionReport report;
     QVERIFY(PCFExchange::mergeSystems(source.get(), {fire, smoke}, target.get(), false, m_templates,
-                                      {}, nullptr, &warning));
+                                      {}, nullptr, &warning, &report));
     QCOMPARE(systemNames(target.get()), (QStringList{"smoke", "fire", "smoke_1", "sparks"}));
+    QCOMPARE(conversionReportLines(report, "x"),
+             (QStringList{"Format Conversion: \"x\", system \"fire\": dropped 1 function(s): "
+                          "children \"itself\"",
+                          "Format Conversion: \"x\", system \"smoke_1\": dropped 1 function(s): "
+                          "children \"astray\""}));
 
     DMXElement *copiedFire = target->findParticleSystem("fire");
     DMXElement *copiedSmoke = target->findParticleSystem("smoke_1");

@@ -292,6 +292,13 @@ bool CFilePCF::copySystems(const QList<DMXElement *> &systems, QList<DMXElement 
         DMXElement *copy = DMXElement::copyOwnedTree(collected[i], treeCopies[i], unresolved[i]);
         systemCopies.insert(collected[i], copy);
         made.append(copy);
+        // A "child" link to anything but a system (in a damaged file, the
+        // entry itself) names nothing in the copy: nothing else comes along
+        // as a system, and the conversion takes the entry out.
+        for (const DMXReference &link : copy->childLinks()) {
+            if (link.element->type != systemType && !link.attribute->ownsValue())
+                link.attribute->setValue(ATTRIBUTE_ELEMENT, nullptr);
+        }
     }
     bool linked = true;
     auto link = [&](int tree, DMXElement *original) -> DMXElement * {
