@@ -212,7 +212,11 @@ QList<DMXElement *> CFilePCF::removeElements(const QList<DMXElement *> &targets,
     auto isRemoved = [&](DMXElement *candidate) { return removed.contains(candidate); };
     elements.erase(std::remove_if(elements.begin(), elements.end(), isRemoved), elements.end());
     m_unowned.erase(std::remove_if(m_unowned.begin(), m_unowned.end(), isRemoved), m_unowned.end());
-    if (removedOut)
+    // Handed over whole where the caller's set is empty: a conversion may
+    // remove hundreds of thousands.
+    if (removedOut && removedOut->isEmpty())
+        removedOut->swap(removed);
+    else if (removedOut)
         removedOut->unite(removed);
     if (deleteElements) {
         qDeleteAll(tops);
