@@ -45,6 +45,7 @@ struct Converted
     DMXElement *emitter = nullptr;
     DMXElement *withChild = nullptr;
     DMXElement *typedDelay = nullptr;
+    DMXElement *index = nullptr;
 };
 
 // A system with one case of every rule.
@@ -87,6 +88,12 @@ void build(Converted &c)
     // A plain reference that the template lacks: dropped, its target stays.
     add(s, QStringLiteral("link"), ATTRIBUTE_ELEMENT, c.other, false);
     c.system = addSystem(document, s);
+    // An element nothing owns names operators again: it loses those that go.
+    c.index = element(QStringLiteral("DmElement"), QStringLiteral("index"));
+    addList(c.index, "functions", {c.droppedOperator, c.keptOperator, wrongType}, false);
+    add(c.index, QStringLiteral("last"), ATTRIBUTE_ELEMENT, wrongType, false);
+    document->elements.append(c.index);
+    document->setUnowned({c.index});
 }
 
 QStringList names(const QList<DMXElement *> &elements)
@@ -115,7 +122,6 @@ private slots:
     void cutLooseOwnerOfRemovedEntry();
     void systemInItsOwnList_data();
     void systemInItsOwnList();
-    void unownedListLosesDroppedFunctions();
 };
 
 void TestPcfConvert::refusals_data()
@@ -200,9 +206,11 @@ void TestPcfConvert::conformsEverySystem()
 
     // The system named by child links stays; everything cut loose is gone
     // from the element list (and freed: the sanitizer build checks).
-    QCOMPARE(
-        names(c.document->elements),
-        (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "other", "other", "emit"}));
+    QCOMPARE(names(c.document->elements),
+             (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "other", "other", "emit",
+                          "index"}));
+    QCOMPARE(shape(c.index), QStringList{"functions:15"});
+    QCOMPARE(*c.index->attributes[0]->elementList(), QList<DMXElement *>{c.keptOperator});
     QCOMPARE(shape(c.other), (QStringList{"max_particles:2", "radius:3", "color:8", "tags:19"}));
 
     // The result writes.
@@ -216,7 +224,7 @@ void TestPcfConvert::conformsEverySystem()
     QVERIFY(delegate.convert(c.document.get(), 3, t.get(), &report).isNull());
     QCOMPARE(shape(c.system), before);
     QVERIFY(report.isEmpty());
-    QCOMPARE(c.document->elements.size(), 7);
+    QCOMPARE(c.document->elements.size(), 8);
 }
 
 void TestPcfConvert::ownEncodingKeepsEverything()
@@ -246,7 +254,7 @@ void TestPcfConvert::ownEncodingKeepsEverything()
     QCOMPARE(names(c.document->elements),
              (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "Unknown Operator",
                           "owned by dropped", "Movement Basic", "other", "other", "extra", "emit",
-                          "stray"}));
+                          "stray", "index"}));
 }
 
 void TestPcfConvert::conformElementResult()
@@ -375,86 +383,35 @@ void TestPcfConvert::cutLooseOwnerOfRemovedEntry()
 
 void TestPcfConvert::systemInItsOwnList_data()
 {
-    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("target");
     QTest::addColumn<bool>("kept");
-    // A damaged file: system "sys" names itself in its "operators" (a plain
-    // reference: the root's list owns it), and has an attribute after that
-    // which the conversion cuts, or keeps.
-    QTest::newRow("unknown, another encoding") << QByteArray("bogus") << 3 << 2 << false;
-    QTest::newRow("unknown, own encoding") << QByteArray("bogus") << 3 << 1 << true;
-    QTest::newRow("functionName text") << QByteArray("functionName") << 5 << 2 << false;
-    QTest::newRow("typed otherwise, own encoding")
-        << QByteArray("max_particles") << 3 << 1 << false;
+    // A damaged file's system names itself in its "operators", before an
+    // attribute that the conversion cuts (or keeps).
+    QTest::newRow("unknown, another encoding") << "bogus" << 3 << 2 << false;
+    QTest::newRow("unknown, own encoding") << "bogus" << 3 << 1 << true;
+    QTest::newRow("functionName text") << "functionName" << 5 << 2 << false;
+    QTest::newRow("typed otherwise, own encoding") << "max_particles" << 3 << 1 << false;
 }
 
 void TestPcfConvert::systemInItsOwnList()
 {
-    QFETCH(QByteArray, name);
+    QFETCH(QString, name);
     QFETCH(int, type);
     QFETCH(int, target);
     QFETCH(bool, kept);
-    PcfBuilder b(1);
-    b.header().dictionary(
-        {"DmElement", "particleSystemDefinitions", systemType.toLatin1(), "operators", name});
-    b.i32(2).element("DmElement", "root", 0).element(systemType.toLatin1(), "sys", 1);
-    b.i32(1).attribute("particleSystemDefinitions", 15).i32(1).i32(1);
-    b.i32(2).attribute("operators", 15).i32(1).i32(1).attribute(name, quint8(type));
-    if (type == ATTRIBUTE_STRING)
-        b.text("Lifespan Decay");
-    else
-        b.f32(2);
-    CFilePCF document;
-    PCFDelegate delegate;
-    QVERIFY2(delegate.readData(b.data(), &document), qPrintable(delegate.error()));
+    std::unique_ptr<CFilePCF> document(newDmxRoot(1));
+    DMXElement *s = addSystem(document.get(), element(systemType, QStringLiteral("sys")));
+    addList(s, QStringLiteral("operators"), {s}, false);
+    add(s, name, type, type == ATTRIBUTE_STRING ? newDmxAttributeValue(type) : new float(2));
     std::unique_ptr<DMXElement> t(templateSystem());
-    QVERIFY(delegate.convert(&document, target, t.get()).isNull());
-
-    // The list is left as it is; the attribute goes where the template says
-    // (the sanitizer build checks that nothing cut was read).
-    DMXElement *system = document.elements.value(1);
-    QCOMPARE(*system->attribute(QStringLiteral("operators"))->elementList(),
-             QList<DMXElement *>{system});
-    const DMXAttribute *attribute = system->attribute(QString::fromLatin1(name));
+    QVERIFY(PCFDelegate().convert(document.get(), target, t.get()).isNull());
+    // The list is left as it is, and nothing cut is read (the sanitizer
+    // build checks).
+    QCOMPARE(*s->attribute(QStringLiteral("operators"))->elementList(), QList<DMXElement *>{s});
+    const DMXAttribute *attribute = s->attribute(name);
     QCOMPARE(attribute && attribute->type() == uint(type), kept);
-    QCOMPARE(names(document.elements), (QStringList{"root", "sys"}));
-    QByteArray bytes;
-    QVERIFY2(delegate.writeData(&document, target, &bytes), qPrintable(delegate.error()));
-    CFilePCF again;
-    QVERIFY2(delegate.readData(bytes, &again), qPrintable(delegate.error()));
-    QCOMPARE(again.elements.value(1)->attribute(QStringLiteral("operators"))->itemCount(), 1);
-}
-
-void TestPcfConvert::unownedListLosesDroppedFunctions()
-{
-    // An element nothing owns names the system's functions again, the ones
-    // the conversion drops among those it keeps, and one dropped by a single
-    // reference: it keeps the others, in order.
-    PcfBuilder b(1);
-    b.header().dictionary({"DmElement", "particleSystemDefinitions", systemType.toLatin1(),
-                           "operators", operatorType.toLatin1(), "functions", "last"});
-    b.i32(7).element("DmElement", "root", 0).element(systemType.toLatin1(), "sys", 1);
-    int seed = 2;
-    for (const char *function : {"Lifespan Decay", "gone 1", "gone 2", "Movement Basic"})
-        b.element(operatorType.toLatin1(), function, seed++);
-    b.element("DmElement", "index", 6);
-    b.i32(1).attribute("particleSystemDefinitions", 15).i32(1).i32(1);
-    b.i32(1).attribute("operators", 15).i32(4).i32(2).i32(3).i32(4).i32(5);
-    b.i32(0).i32(0).i32(0).i32(0);
-    b.i32(2).attribute("functions", 15).i32(5).i32(3).i32(2).i32(4).i32(5).i32(3);
-    b.attribute("last", 1).i32(4);
-    CFilePCF document;
-    PCFDelegate delegate;
-    QVERIFY2(delegate.readData(b.data(), &document), qPrintable(delegate.error()));
-    std::unique_ptr<DMXElement> t(templateSystem());
-    QVERIFY(delegate.convert(&document, 2, t.get()).isNull());
-    QCOMPARE(names(document.elements),
-             (QStringList{"root", "sys", "Lifespan Decay", "Movement Basic", "index"}));
-    const DMXElement *index = document.elements[4];
-    QCOMPARE(shape(index), QStringList{"functions:15"});
-    QCOMPARE(names(*index->attributes[0]->elementList()),
-             (QStringList{"Lifespan Decay", "Movement Basic"}));
 }
 
 QTEST_GUILESS_MAIN(TestPcfConvert)

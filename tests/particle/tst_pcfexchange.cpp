@@ -132,15 +132,10 @@ void TestPcfExchange::childSystemsComeAlong()
     link(smoke, source->findParticleSystem("sparks"), source.get());
     // Links to anything but a system, as a damaged file holds them: an entry
     // naming itself, and one naming another system's operator.
-    using DmxBuild::add;
-    DMXElement *itself = DmxBuild::element("DmeParticleChild", "itself");
-    add(itself, "child", ATTRIBUTE_ELEMENT, itself, false);
-    DMXElement *astray = DmxBuild::element("DmeParticleChild", "astray");
-    add(astray, "child", ATTRIBUTE_ELEMENT,
-        source->findParticleSystem("other")->attribute("operators")->elementList()->first(), false);
-    fire->attribute("children")->elementList()->append(itself);
-    smoke->attribute("children")->elementList()->append(astray);
-    source->elements << itself << astray;
+    link(fire, fire, source.get());
+    DMXElement *itself = source->elements.last();
+    itself->attributes[0]->setPointer(itself);
+    link(smoke, source->elementsNamed("Movement Basic").last(), source.get());
     Document target(document(2, {"smoke"}));
 
     // smoke is reached twice (chosen and as a child) and copied once; only
@@ -153,9 +148,9 @@ void TestPcfExchange::childSystemsComeAlong()
     QCOMPARE(systemNames(target.get()), (QStringList{"smoke", "fire", "smoke_1", "sparks"}));
     QCOMPARE(conversionReportLines(report, "x"),
              (QStringList{"Format Conversion: \"x\", system \"fire\": dropped 1 function(s): "
-                          "children \"itself\"",
+                          "children \"fire\"",
                           "Format Conversion: \"x\", system \"smoke_1\": dropped 1 function(s): "
-                          "children \"astray\""}));
+                          "children \"Movement Basic\""}));
 
     DMXElement *copiedFire = target->findParticleSystem("fire");
     DMXElement *copiedSmoke = target->findParticleSystem("smoke_1");
