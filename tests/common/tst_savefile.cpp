@@ -1,3 +1,4 @@
+#include "CExtractionFile.h"
 #include "CSaveFile.h"
 #include "ChildRun.h"
 #include "FileBytes.h"
@@ -30,6 +31,8 @@ private slots:
     void temporaryClosedToOthers();
     void linksFollowedAsTheSystemFollowsThem_data();
     void linksFollowedAsTheSystemFollowsThem();
+    void extractedFileKeepsToItsPlace_data();
+    void extractedFileKeepsToItsPlace();
 };
 
 namespace {
@@ -287,6 +290,45 @@ void TestSaveFile::linksFollowedAsTheSystemFollowsThem()
         QCOMPARE(files, QStringList{"secret"});
     }
     QVERIFY(QFileInfo(link).isSymLink());
+}
+
+// An extracted file takes its name in the folder its extraction found, that
+// very folder wherever it moves, and never from a file that took the name
+// meanwhile: only from the one that had it, or from none.
+void TestSaveFile::extractedFileKeepsToItsPlace_data()
+{
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("moved"); // else another file takes the name
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("folder moved") << true << true << QByteArray("new");
+    QTest::newRow("name taken") << false << false << QByteArray("other");
+    QTest::newRow("old file replaced") << true << false << QByteArray("other");
+}
+
+void TestSaveFile::extractedFileKeepsToItsPlace()
+{
+    QFETCH(bool, old);
+    QFETCH(bool, moved);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("f"), elsewhere = dir.filePath("moved");
+    QVERIFY(QDir().mkpath(chosen + "/sub"));
+    QVERIFY(!old || writeFile(chosen + "/sub/t.vmt", Old));
+    const CExtractionFolder folder(chosen);
+    CExtractionFile file(folder, "sub/t.vmt");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("new") == 3);
+    // Made aside first: a file made once the old one went could be given its
+    // identity.
+    const QString at = moved ? elsewhere : chosen;
+    QVERIFY(moved ? QDir().rename(chosen, elsewhere)
+                  : writeFile(chosen + "/sub/other", "other") &&
+                        ::rename(QFile::encodeName(chosen + "/sub/other").constData(),
+                                 QFile::encodeName(chosen + "/sub/t.vmt").constData()) == 0);
+    QCOMPARE(file.commit(), moved);
+    if (!moved)
+        QCOMPARE(file.failure("Unable to open"), QString("Unable to open (File exists)"));
+    QCOMPARE(readFile(at + "/sub/t.vmt"), after);
+    QCOMPARE(QDir(at + "/sub").entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
 }
 
 QTEST_MAIN(TestSaveFile)

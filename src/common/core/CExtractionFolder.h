@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DurableFile.h"
+#include "FolderHandle.h"
 
-#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The folder an extraction writes into, opened once when the extraction
 // starts, and the way to the folders and files below it. Every step below it
@@ -26,42 +26,29 @@ public:
     static constexpr const char OthersFolder[] = "\"%1\" is a folder of another user";
     static constexpr const char OthersFile[] = "\"%1\" is a file of another user";
 
-    // Where a file of the extraction goes: the folder it is made in (open)
-    // and its name there, and the user's own file that has the name now, if
-    // any (its id invalid for none).
-    struct Place
-    {
-        int folder = -1;
-        QByteArray name;
-        DurableFile::FileState old;
-    };
-
     explicit CExtractionFolder(const QString &path);
-    ~CExtractionFolder();
-    CExtractionFolder(const CExtractionFolder &) = delete;
-    CExtractionFolder &operator=(const CExtractionFolder &) = delete;
 
     // The chosen folder as it was given.
-    const QString &path() const { return m_path; }
+    const QString &path() const { return m_folder.path(); }
     // False when the chosen folder did not open; errorString() says why.
-    bool isOpen() const { return m_handle >= 0; }
-    const QString &errorString() const { return m_error; }
+    bool isOpen() const { return m_folder.isOpen(); }
+    const QString &errorString() const { return m_folder.openError(); }
 
     // Makes every folder of `relative` ("a/b": "/" and "\" separate) that is
     // missing below the chosen folder. False with `reason` set where one is
     // not a folder the extraction may write into, or cannot be made.
     bool makePath(const QString &relative, QString *reason = nullptr) const;
-    // Finds where the file `relative` goes; its folder must exist. False with
-    // `reason` set where the extraction may not write there. On success the
-    // caller closes `place.folder`.
-    bool locate(const QString &relative, Place &place, QString *reason) const;
+    // Finds where the file `relative` goes (its folder must exist): the
+    // folder it is made in, its name there and the user's own file that has
+    // the name now, if any. False with `reason` set where the extraction may
+    // not write there.
+    bool locate(const QString &relative, FolderHandle::Target &place, QString *reason) const;
 
 private:
-    // The folder `relative` below, open for the caller to close, its missing
-    // parts made where `make`; -1 with `reason` set.
-    int openFolder(const QStringList &parts, bool make, QString *reason) const;
+    // Opens as `folder` the folder `parts` name below the chosen one, their
+    // missing parts made where `make`; false with `reason` set.
+    bool openFolder(const QStringList &parts, bool make, FolderHandle &folder,
+                    QString *reason) const;
 
-    QString m_path;
-    QString m_error;
-    int m_handle = -1;
+    FolderHandle m_folder;
 };

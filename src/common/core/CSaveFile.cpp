@@ -47,8 +47,13 @@ bool blamesFolder(const QString &reason)
 } // namespace
 
 CSaveFile::CSaveFile(const QString &path, QObject *parent)
+    : CSaveFile(path, Naming::AtPath, parent)
+{}
+
+CSaveFile::CSaveFile(const QString &path, Naming naming, QObject *parent)
     : QFile(parent)
     , m_target(path)
+    , m_naming(naming)
 {}
 
 CSaveFile::~CSaveFile()
@@ -91,28 +96,12 @@ bool CSaveFile::open(OpenMode mode)
         setErrorString(QStringLiteral("No file name specified"));
         return false;
     }
-    FolderHandle::Target target = FolderHandle::locate(m_target);
-    if (!target.refusedLink.isEmpty())
-        return failWhole(LinkRule::notFollowed(target.refusedLink));
-    if (!target.folder.isOpen())
-        return failFolder(target.folder.openError());
-    m_folder = std::move(target.folder);
-    m_name = target.name;
-    m_old = m_folder.stateAt(m_name);
-    if (m_old.id.isValid()) {
-        // As QSaveFile words them.
-        if (QFileInfo(m_folder.filePath(m_name)).isDir()) {
-            setErrorString(QSaveFile::tr("Filename refers to a directory"));
-            return false;
-        }
-#ifdef Q_OS_UNIX
-        if (::faccessat(m_folder.handle(), QFile::encodeName(m_name).constData(), W_OK,
-                        AT_EACCESS) != 0) {
-            setErrorString(QSaveFile::tr("Existing file %1 is not writable").arg(m_target));
-            return false;
-        }
-#endif
-    }
+    FolderHandle::Target place;
+    if (!locate(place))
+        return false;
+    m_folder = std::move(place.folder);
+    m_name = place.name;
+    m_old = place.old;
     // Closed to group and others while it is written, or as narrow as the
     // target itself.
     const quint32 made = m_old.id.isValid() ? m_old.mode & 0600 : 0600;
@@ -121,6 +110,30 @@ bool CSaveFile::open(OpenMode mode)
     if (m_temporary.isEmpty())
         return failFolder(reason);
     m_temporaryId = DurableFile::idOf(*this);
+    return true;
+}
+
+bool CSaveFile::locate(FolderHandle::Target &place)
+{
+    place = FolderHandle::locate(m_target);
+    if (!place.refusedLink.isEmpty())
+        return failWhole(LinkRule::notFollowed(place.refusedLink));
+    if (!place.folder.isOpen())
+        return failFolder(place.folder.openError());
+    if (place.old.id.isValid()) {
+        // As QSaveFile words them.
+        if (QFileInfo(place.folder.filePath(place.name)).isDir()) {
+            setErrorString(QSaveFile::tr("Filename refers to a directory"));
+            return false;
+        }
+#ifdef Q_OS_UNIX
+        if (::faccessat(place.folder.handle(), QFile::encodeName(place.name).constData(), W_OK,
+                        AT_EACCESS) != 0) {
+            setErrorString(QSaveFile::tr("Existing file %1 is not writable").arg(m_target));
+            return false;
+        }
+#endif
+    }
     return true;
 }
 
@@ -194,12 +207,14 @@ bool CSaveFile::commit()
     QFile::close();
     // The folder the save began in, and no other: where it went since, the
     // file goes with it, and the target stays as it was.
-    if (!m_folder.atItsPath()) {
+    const bool atPath = m_naming == Naming::AtPath;
+    if (atPath && !m_folder.atItsPath()) {
         m_folder.remove(m_temporary, m_temporaryId);
         return failWhole(m_folder.movedMessage());
     }
     QString reason;
-    if (m_folder.replace(m_temporary, m_name, &reason)) {
+    if (atPath ? m_folder.replace(m_temporary, m_name, &reason)
+               : m_folder.replaceOnly(m_temporary, m_name, m_old.id, &reason)) {
         m_folder.sync();
         return true;
     }

@@ -19,6 +19,9 @@
 // temporary file is closed to group and others from its making (or as
 // narrow as the target's own mode) and takes the target's owner, group and
 // mode only after its last byte.
+//
+// An extraction saves its files the same way, each in a place that its own
+// stricter rule found below the folder it holds (CExtractionFile).
 class CSaveFile : public QFile
 {
 public:
@@ -76,6 +79,26 @@ public:
     static void setSpaceForTesting(qint64 bytes);
 
 protected:
+    // How commit() gives the file its name.
+    enum class Naming
+    {
+        // The folder is still at its path, and what has the name then is
+        // replaced.
+        AtPath,
+        // The folder counts by its identity alone, wherever it went; only the
+        // file the name held when the save began is replaced, and another that
+        // took the name since keeps it.
+        InHeldFolder,
+    };
+    // A save shown as `path` whose file takes its name as `naming` says: for
+    // a subclass that finds the place itself (locate()) below a folder held
+    // open.
+    CSaveFile(const QString &path, Naming naming, QObject *parent = nullptr);
+
+    // Finds where the save writes, for open(): the folder, the name there and
+    // the file that has it now. False with errorString() set where the save
+    // may not write there.
+    virtual bool locate(FolderHandle::Target &place);
     qint64 writeData(const char *data, qint64 length) override;
 
 private:
@@ -90,6 +113,7 @@ private:
     void discard();
 
     const QString m_target;
+    const Naming m_naming;
     FolderHandle m_folder;
     // The target's name in m_folder, and the temporary file's.
     QString m_name;

@@ -26,19 +26,19 @@ QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
-
-DurableFile::FileState stateFrom(const struct stat &info)
-{
-    return DurableFile::FileState{DurableFile::FileId{quint64(info.st_dev), quint64(info.st_ino)},
-                                  quint32(info.st_uid), quint32(info.st_gid),
-                                  quint32(info.st_mode & 07777)};
-}
-
 #endif
 
 } // namespace
 
 namespace DurableFile {
+
+#ifdef Q_OS_UNIX
+FileState stateFrom(const struct stat &info)
+{
+    return FileState{FileId{quint64(info.st_dev), quint64(info.st_ino)}, quint32(info.st_uid),
+                     quint32(info.st_gid), quint32(info.st_mode & 07777)};
+}
+#endif
 
 FileState stateOf(int handle)
 {
@@ -119,7 +119,8 @@ quint32 newFileMode()
 {
 #ifdef Q_OS_UNIX
     // The umask is read where the system shows it: setting it to learn it
-    // would widen, for that moment, every file another thread makes.
+    // changes it for every thread meanwhile. Else it is set, for that moment,
+    // to one that can only make a file of another thread more private.
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
         for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
@@ -129,7 +130,7 @@ quint32 newFileMode()
                 return 0666 & ~mask;
         }
     }
-    const mode_t mask = ::umask(022);
+    const mode_t mask = ::umask(077);
     ::umask(mask);
     return 0666 & ~quint32(mask);
 #else

@@ -4,6 +4,7 @@
 
 class QFile;
 class QFileDevice;
+struct stat;
 
 // File operations for saves that must survive a crash or a power cut at any
 // moment: data reaches the disk before a file takes another's name, and the
@@ -35,6 +36,8 @@ struct FileState
     // The permission bits, set-id and sticky bits included.
     quint32 mode = 0;
 };
+// The state the system gave in `info`.
+FileState stateFrom(const struct stat &info);
 // The open file's state; its id invalid where the system cannot say.
 FileState stateOf(int handle);
 // The state of what `path` names: the link itself unless `followLinks`; its

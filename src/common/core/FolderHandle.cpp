@@ -25,8 +25,6 @@ namespace {
 constexpr qint64 CopyChunk = 1 << 20;
 // New names tried before a folder is taken to be full of them.
 constexpr int FreshNameTries = 32;
-// As the system: a path that runs through more links names no file.
-constexpr int MaxLinks = 40;
 
 #ifdef Q_OS_UNIX
 // A handle that works in the folder but reads nothing of it: a folder this
@@ -59,20 +57,6 @@ bool failedWith(QString *error, int code)
 QByteArray encoded(const QString &name)
 {
     return QFile::encodeName(name);
-}
-
-// Where the link `name` of `folder` points; empty with errno set where it
-// cannot be read.
-QByteArray readLink(int folder, const QByteArray &name)
-{
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(folder, name.constData(), target.data(), target.size());
-    if (length <= 0 || length >= target.size()) {
-        errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
-        return QByteArray();
-    }
-    target.truncate(int(length));
-    return target;
 }
 
 // Nothing but "." or empty parts left: the part before them is the last.
@@ -188,7 +172,7 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
                 folder.fail(EACCES);
                 break;
             }
-            const QByteArray to = ++links <= MaxLinks ? readLink(folder.m_handle, name) : "";
+            const QByteArray to = ++links <= MaxLinks ? folder.linkAt(name) : "";
             if (to.isEmpty()) {
                 folder.fail(links <= MaxLinks ? errno : ELOOP);
             } else if (to.startsWith('/')) {
@@ -222,6 +206,8 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
     target.folder = FolderHandle(info.absolutePath());
     target.name = info.fileName();
 #endif
+    if (target.folder.isOpen())
+        target.old = target.folder.stateAt(target.name);
     return target;
 }
 
@@ -270,6 +256,39 @@ DurableFile::FileState FolderHandle::stateAt(const QString &name) const
 #else
     return DurableFile::stateAt(filePath(name));
 #endif
+}
+
+QByteArray FolderHandle::linkAt(const QByteArray &name) const
+{
+#ifdef Q_OS_UNIX
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(m_handle, name.constData(), target.data(), target.size());
+    if (length > 0 && length < target.size()) {
+        target.truncate(int(length));
+        return target;
+    }
+    errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+#else
+    Q_UNUSED(name)
+#endif
+    return QByteArray();
+}
+
+FolderHandle FolderHandle::folderAt(const QByteArray &path, bool followLinks) const
+{
+    FolderHandle folder;
+    const QString named = QFile::decodeName(path);
+    folder.m_path = path == "." ? m_path : QDir::isAbsolutePath(named) ? named : filePath(named);
+#ifdef Q_OS_UNIX
+    folder.m_handle =
+        ::openat(m_handle, path.constData(), FolderFlags | (followLinks ? 0 : O_NOFOLLOW));
+    if (folder.m_handle < 0)
+        folder.fail(errno);
+#else
+    Q_UNUSED(followLinks)
+    folder = FolderHandle(folder.m_path);
+#endif
+    return folder;
 }
 
 bool FolderHandle::isOthersFile(const QString &name) const
@@ -379,6 +398,15 @@ bool FolderHandle::placeNew(const QString &from, const QString &to, QString *err
     QFile source(filePath(from));
     return source.rename(filePath(to)) || failed(error, source.errorString());
 #endif
+}
+
+bool FolderHandle::replaceOnly(const QString &from, const QString &to,
+                               const DurableFile::FileId &old, QString *error) const
+{
+    const DurableFile::FileId now = stateAt(to).id;
+    if (!now.isValid())
+        return placeNew(from, to, error);
+    return now == old ? replace(from, to, error) : failedWith(error, EEXIST);
 }
 
 bool FolderHandle::linkOrCopy(const QString &from, const QString &to, QString *error) const

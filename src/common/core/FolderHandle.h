@@ -2,6 +2,7 @@
 
 #include "DurableFile.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -18,6 +19,8 @@ public:
     // "File Error: The folder \"<folder>\" was moved during the save"
     static constexpr const char MovedText[] =
         "File Error: The folder \"%1\" was moved during the save";
+    // As the system: a path that runs through more links names no file.
+    static constexpr int MaxLinks = 40;
 
     FolderHandle() = default;
     // Opens the folder `path` names, through the links on its way.
@@ -29,10 +32,11 @@ public:
     FolderHandle &operator=(const FolderHandle &) = delete;
 
     // Where a save of `path` writes: the folder that holds the file `path`
-    // names, and that file's name there (which nothing may have yet). Every
-    // link on the way and at the end is followed, one step at a time, where
-    // the system follows it for this user (LinkRule); where it does not, the
-    // target's `refusedLink` is that link's path and no folder is open.
+    // names, that file's name there (which nothing may have yet) and its
+    // state. Every link on the way and at the end is followed, one step at a
+    // time, where the system follows it for this user (LinkRule); where it
+    // does not, the target's `refusedLink` is that link's path and no folder
+    // is open.
     struct Target;
     static Target locate(const QString &path);
 
@@ -55,6 +59,14 @@ public:
 
     // The state of the entry `name`, a link itself and not what it names.
     DurableFile::FileState stateAt(const QString &name) const;
+    // Where the link `name` points; empty with errno set where it cannot be
+    // read.
+    QByteArray linkAt(const QByteArray &name) const;
+    // The folder `path` names from this one ("." for this one again), its
+    // path filePath(`path`) unless absolute: never through a link at its end
+    // unless `followLinks`. Not open, with openError() set, where it does not
+    // open.
+    FolderHandle folderAt(const QByteArray &path, bool followLinks) const;
     // True when `name` is there and another user's.
     bool isOthersFile(const QString &name) const;
     // Opens `name` with `openMode` (writing) as `file`: a new file, made with
@@ -76,6 +88,11 @@ public:
     // Gives `from` the name `to` in one step where nothing has that name, and
     // fails with the system's reason where something does.
     bool placeNew(const QString &from, const QString &to, QString *error = nullptr) const;
+    // replace() where the file `old` still has the name `to`, placeNew() where
+    // nothing has it: a file that took the name meanwhile keeps it, and this
+    // fails with the system's "File exists".
+    bool replaceOnly(const QString &from, const QString &to, const DurableFile::FileId &old,
+                     QString *error = nullptr) const;
     // A second name for the data of `name`, beside it, one that no other file
     // had: a hard link where the file system has them, else a copy, closed
     // to others while it is written, then given the file's owner, group and
@@ -101,5 +118,8 @@ struct FolderHandle::Target
 {
     FolderHandle folder;
     QString name;
+    // What has the name when it is found, a link itself; its id invalid for
+    // nothing.
+    DurableFile::FileState old;
     QString refusedLink;
 };
