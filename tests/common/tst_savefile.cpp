@@ -212,6 +212,8 @@ void TestSaveFile::temporaryClosedToOthers()
     QVERIFY(QDir().mkpath(folder));
     if (mode >= 0)
         QVERIFY(writeFile(path, Old) && ::chmod(QFile::encodeName(path).constData(), mode) == 0);
+    if (mode >= 0 && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        QSKIP("Only root saves over a file that its mode keeps from writing");
     CSaveFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QStringList made = QDir(folder).entryList({"t.vmt.*.tmp"}, QDir::Files | QDir::Hidden);

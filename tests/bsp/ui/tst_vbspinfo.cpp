@@ -270,7 +270,9 @@ void TestVBSPInfo::writeProtectedMapIsShownNotReplaced()
     script.button = QStringLiteral("replaceButton");
     script.files = QStringList{dir.filePath(QStringLiteral("map_l_5"))};
     window.lumpHeaderSectionClicked(5);
-    QCOMPARE(script.warnings, QStringList{PackageErrors::FileOpen});
+    // The system's reason stays with the message.
+    QCOMPARE(script.warnings,
+             QStringList{QStringLiteral("%1 (Permission denied)").arg(PackageErrors::FileOpen)});
     QCOMPARE(readFile(path), original);
 }
 
