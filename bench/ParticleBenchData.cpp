@@ -163,6 +163,40 @@ Document generate(const CFilePCF *templates, int elementCount, quint32 seed)
     return document;
 }
 
+Document namedAgain(int unknownCount)
+{
+    Document document(newDmxRoot(3));
+    auto *system = new DMXElement;
+    system->type = QStringLiteral("DmeParticleSystemDefinition");
+    system->name = QStringLiteral("system");
+    DMXAttribute *operators = newList(QStringLiteral("operators"));
+    system->attributes.append(operators);
+    document->systemList()->append(system);
+    document->elements.append(system);
+    auto *index = new DMXElement;
+    index->type = QStringLiteral("DmElement");
+    index->name = QStringLiteral("index");
+    DMXAttribute *named = newList(QStringLiteral("functions"));
+    named->setOwnsValue(false);
+    index->attributes.append(named);
+    auto add = [&](const QString &name) {
+        auto *function = new DMXElement;
+        function->type = QStringLiteral("DmeParticleOperator");
+        function->name = name;
+        operators->elementList()->append(function);
+        named->elementList()->append(function);
+        document->elements.append(function);
+    };
+    for (int i = 0; i < unknownCount; ++i) {
+        if (i % 3 == 0)
+            add(QStringLiteral("Movement Basic"));
+        add(QStringLiteral("unknown %1").arg(i));
+    }
+    document->elements.append(index);
+    document->setUnowned({index});
+    return document;
+}
+
 bool walk(const QByteArray &bytes, Counts *counts)
 {
     const int headerEnd = bytes.indexOf('\0');

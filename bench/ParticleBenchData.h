@@ -21,6 +21,13 @@ using Document = std::unique_ptr<CFilePCF>;
 // makes the same bytes in every run.
 Document generate(const CFilePCF *templates, int elementCount, quint32 seed = 1);
 
+// A third-generation document of one system whose "operators" own, after
+// each "Movement Basic", three functions no generation knows (`unknownCount`
+// of them in all), every one named again, in order, by the plain list of an
+// element nothing owns: a conversion to another encoding drops the unknown
+// ones and takes them out of that list too.
+Document namedAgain(int unknownCount);
+
 struct Counts
 {
     qint64 strings = 0;

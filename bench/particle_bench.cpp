@@ -6,9 +6,11 @@
 //            more both ways, peak memory at most 3x the file), each measure
 //            in a fresh process; the file written back must equal the file
 //            read, and, with --reference, the files of an earlier build;
+//   unowned  conversion dropping 40,000 to 320,000 functions that an element
+//            nothing owns names again (goal: time linear in their number);
 //   guids    the GUID uniqueness pass over N and 10 N elements (goal: at most
 //            11 times the time).
-//   particle_bench [convert] [io] [guids] [--mb 72] [--rounds 3]
+//   particle_bench [convert] [unowned] [io] [guids] [--mb 72] [--rounds 3]
 //                  [--guid-elements 56300] [--dir D] [--reference D]
 // --dir keeps the generated files in D; --reference compares them with the
 // files an earlier run kept there.
@@ -138,6 +140,46 @@ void conversion(const QList<CFilePCF *> &templates, const QVector<PCFKeptList> &
         out.flush();
     }
     out << "  goal: 24,000 elements converted in under 1 s\n";
+}
+
+// Functions dropped by a conversion that an element nothing owns names again:
+// taking them out of its list must cost in proportion to their number.
+void namedAgain(const QList<CFilePCF *> &templates, const QVector<PCFKeptList> &kept, int rounds)
+{
+    out << "Conversion to the first generation dropping functions an unowned list names "
+           "(median of "
+        << rounds << " rounds)\n";
+    out << "   dropped   convert (s)   x 40,000's   baseline walk (s)   x 40,000's\n";
+    PCFDelegate delegate;
+    const DMXElement *model = templates[1]->findParticleSystem("default");
+    double first[2] = {0, 0};
+    for (int size : {40000, 80000, 160000, 320000}) {
+        Document document;
+        auto make = [&] { document = ParticleBenchData::namedAgain(size); };
+        const double seconds = median(
+            rounds, make, [&] { delegate.convert(document.get(), 1, model, nullptr, &kept[1]); });
+        // What stays: the root, the system, the unowned element (last) and
+        // every "Movement Basic", which that element's list still names.
+        const int known = (size + 2) / 3;
+        const DMXAttribute *named = document->elements.last()->attributes.value(0);
+        const bool right =
+            document->elements.size() == known + 3 && named && named->itemCount() == known;
+        int sink = 0;
+        const double walk = median(rounds, make, [&] { sink += touchEverything(document.get()); });
+        if (first[0] == 0) {
+            first[0] = seconds;
+            first[1] = walk;
+        }
+        out << QStringLiteral("  %1   %2   %3   %4   %5%6\n")
+                   .arg(grouped(size), 7)
+                   .arg(seconds, 11, 'f', 3)
+                   .arg(first[0] > 0 ? seconds / first[0] : 0, 10, 'f', 2)
+                   .arg(walk, 17, 'f', 4)
+                   .arg(first[1] > 0 ? walk / first[1] : 0, 10, 'f', 2)
+                   .arg(right ? QString() : QStringLiteral(" WRONG RESULT"));
+        out.flush();
+    }
+    out << "  goal: 320,000 dropped in about 8x the time of 40,000\n";
 }
 
 // Medians of the times and the largest peak over the rounds of one child
@@ -383,12 +425,13 @@ int main(int argc, char **argv)
             options.reference = value;
     }
     if (options.sections.isEmpty())
-        options.sections = QStringList{"convert", "io", "guids"};
-    if (options.sections.contains("convert")) {
-        QVector<PCFKeptList> kept;
-        PCFTemplates::reloadKept(kept);
+        options.sections = QStringList{"convert", "unowned", "io", "guids"};
+    QVector<PCFKeptList> kept;
+    PCFTemplates::reloadKept(kept);
+    if (options.sections.contains("convert"))
         conversion(templates, kept, options.rounds);
-    }
+    if (options.sections.contains("unowned"))
+        namedAgain(templates, kept, options.rounds);
     if (options.sections.contains("io"))
         readWrite(templates, options);
     if (options.sections.contains("guids"))

@@ -1,6 +1,7 @@
 #include "CLauncherScript.h"
 #include "COutsideTool.h"
 #include "CRegistryKey.h"
+#include "CSessionDirectory.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,8 @@ private:
     QTemporaryDir *m_dir = nullptr;
     QString m_previousCurrent;
     QStringList m_started;
+    // "<program>|<working folder>" of each start.
+    QStringList m_startedFrom;
     bool m_startSucceeds = true;
 };
 
@@ -48,8 +51,10 @@ void TestLaunchers::init()
     QVERIFY(QDir::setCurrent(m_dir->path()));
     CRegistryKey::setStoreFile(m_dir->filePath(QStringLiteral("store/registry.ini")));
     m_started.clear();
+    m_startedFrom.clear();
     m_startSucceeds = true;
-    CLauncherScript::setStarter([this](const QString &program, const QString &) {
+    CLauncherScript::setStarter([this](const QString &program, const QString &folder) {
+        m_startedFrom << program + QLatin1Char('|') + folder;
         // What the script would run, read while it still exists.
         QFile script(program);
         if (script.open(QIODevice::ReadOnly))
@@ -60,6 +65,10 @@ void TestLaunchers::init()
 
 void TestLaunchers::cleanup()
 {
+    // Scripts a fake start left for their tool to delete.
+    QDir session(CSessionDirectory::path());
+    for (const QString &name : session.entryList(QDir::Files))
+        session.remove(name);
     CLauncherScript::setStarter(nullptr);
     CRegistryKey::setStoreFile(QString());
     QDir::setCurrent(m_previousCurrent);
@@ -69,7 +78,7 @@ void TestLaunchers::cleanup()
 
 QString TestLaunchers::readScript(const QString &name) const
 {
-    QFile file(m_dir->filePath(name));
+    QFile file(CSessionDirectory::filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLocal8Bit(file.readAll());
@@ -104,25 +113,38 @@ void TestLaunchers::javaTools()
     QFETCH(QString, commandLine);
     QFETCH(QString, tool);
 
-    // Started: the script stays for the tool to run and delete.
+    // A script of that name in the current folder, which others may share,
+    // is neither run nor touched.
+    const QString current = m_dir->filePath(script);
+    QFile theirs(current);
+    QVERIFY(theirs.open(QIODevice::WriteOnly) && theirs.write("#!/bin/sh\ntheirs\n") > 0);
+    theirs.close();
+
+    // Started: the script stays in the session folder for the tool to run
+    // and delete, and runs in the current folder.
     QCOMPARE(launch(), QString());
     const QString expected =
         QStringLiteral("#!/bin/sh\n") + commandLine + QStringLiteral("\nrm -f -- \"$0\"\n");
     QCOMPARE(m_started, QStringList{expected});
+    const QString own = CSessionDirectory::filePath(script);
+    QCOMPARE(m_startedFrom, QStringList{own + QLatin1Char('|') + QDir::currentPath()});
     QCOMPARE(readScript(script), expected);
-    const QFile::Permissions permissions = QFileInfo(m_dir->filePath(script)).permissions();
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("#!/bin/sh\ntheirs\n"));
+    const QFile::Permissions permissions = QFileInfo(own).permissions();
     QVERIFY(permissions & QFile::ExeOwner);
     QVERIFY(!(permissions & (QFile::WriteGroup | QFile::WriteOther)));
 
     // Not started: the warning, and no file left.
     m_startSucceeds = false;
     QCOMPARE(launch(), QStringLiteral("Unable to start %1 as a detatched process.").arg(tool));
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(script)));
+    QVERIFY(!QFileInfo::exists(own));
 
     // Not written (a folder holds the name): the other warning, nothing started.
     m_started.clear();
-    QVERIFY(QDir(m_dir->path()).mkdir(script));
+    QVERIFY(QDir().mkdir(own));
     QCOMPARE(launch(), QStringLiteral("Unable to initialize launcher for %1.").arg(tool));
+    QVERIFY(QDir().rmdir(own));
     QVERIFY(m_started.isEmpty());
 }
 
@@ -196,7 +218,8 @@ void TestLaunchers::gcfscapeRegistration()
                                         QStringLiteral("\nrm -f -- \"$0\"\n")});
     } else {
         QVERIFY(m_started.isEmpty());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("run_gcfscape.bat"))));
+        QVERIFY(
+            !QFileInfo::exists(CSessionDirectory::filePath(QStringLiteral("run_gcfscape.bat"))));
     }
     // Looking up the registration never writes the store.
     QByteArray storeAfter;

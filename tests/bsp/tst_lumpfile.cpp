@@ -49,7 +49,7 @@ void TestLumpFile::extractThenReplace_data()
     QTest::addColumn<bool>("asLumpFile");
 
     for (int version : {19, 20, 21, 22}) {
-        for (int lump : {1, 2, 35, 40}) {
+        for (int lump : {1, 2, 5, 35, 40}) {
             for (bool asLumpFile : {false, true})
                 QTest::addRow("v%d lump %d %s", version, lump, asLumpFile ? "lmp" : "raw")
                     << version << lump << asLumpFile;
@@ -63,7 +63,13 @@ void TestLumpFile::extractThenReplace()
     QFETCH(int, lump);
     QFETCH(bool, asLumpFile);
 
+    // Lump 5 is compressed, but the map on disk calls it plain; lump 1's
+    // four-CC calls its plain bytes compressed. A lump put back gets the
+    // four-CC its bytes say; every other keeps its own.
     MapFixture m = map(version);
+    MapFixtures::compressLump(m, 5);
+    const QByteArray fourCC5 = m.fourCC[5];
+    m.fourCC[5] = QByteArray(4, '\0');
     const QByteArray original = m.build();
     MapFixtures::MapFile file(original);
     QTemporaryDir dir;
@@ -99,7 +105,10 @@ void TestLumpFile::extractThenReplace()
         QVERIFY2(LumpFile::stageRaw(delegate, lump, lumpPath, error), qPrintable(error));
     }
     QVERIFY2(delegate.flush(nullptr), qPrintable(delegate.lastError()));
-    QCOMPARE(readFile(file.path()), original);
+    QByteArray rewritten = original;
+    if (lump == 1 || lump == 5) // the four-CC, last in the lump's record
+        rewritten.replace(8 + 16 * lump + 12, 4, lump == 1 ? QByteArray(4, '\0') : fourCC5);
+    QCOMPARE(readFile(file.path()), rewritten);
 }
 
 void TestLumpFile::rebasesOnlyOffsetsInside()

@@ -23,7 +23,8 @@ public:
     {
         return {answer(p)};
     }
-    QString getSaveFileName(QWidget *p, const QString &, const QString &, const QString &) override
+    QString getSaveFileName(QWidget *p, const QString &, const QString &, const QString &,
+                            QFileDialog::Options) override
     {
         return answer(p);
     }

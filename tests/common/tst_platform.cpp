@@ -319,7 +319,8 @@ void TestPlatform::launchWritesScriptAndStarts()
         startedIn = directory;
         return true;
     });
-    const QString script = m_dir->filePath(QStringLiteral("run_tool.bat"));
+    const QString name = QStringLiteral("run_tool.bat");
+    const QString script = CSessionDirectory::filePath(name);
     // An old script of the same name is replaced.
     QFile old(script);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -327,10 +328,10 @@ void TestPlatform::launchWritesScriptAndStarts()
     old.close();
     QVERIFY(old.setPermissions(old.permissions() | QFile::WriteOther));
 
-    QCOMPARE(CLauncherScript::launch(script, QStringLiteral("java"), {QStringLiteral("-jar")}),
+    QCOMPARE(CLauncherScript::launch(name, QStringLiteral("java"), {QStringLiteral("-jar")}),
              CLauncherScript::Started);
-    QCOMPARE(startedProgram, QFileInfo(script).absoluteFilePath());
-    QCOMPARE(startedIn, QFileInfo(script).absolutePath());
+    QCOMPARE(startedProgram, script);
+    QCOMPARE(startedIn, QDir::currentPath());
     QFile file(script);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(file.readAll()),
@@ -339,6 +340,7 @@ void TestPlatform::launchWritesScriptAndStarts()
     QVERIFY(permissions & QFile::ExeOwner);
     QVERIFY(permissions & QFile::WriteOwner);
     QVERIFY(!(permissions & (QFile::WriteOther | QFile::WriteGroup)));
+    QVERIFY(file.remove());
 }
 
 void TestPlatform::launchFailuresLeaveNoFile()
@@ -348,17 +350,16 @@ void TestPlatform::launchFailuresLeaveNoFile()
         ++starts;
         return false;
     });
-    const QString script = m_dir->filePath(QStringLiteral("run_tool.bat"));
-    QCOMPARE(CLauncherScript::launch(script, QStringLiteral("tool"), {}),
+    const QString name = QStringLiteral("run_tool.bat");
+    QCOMPARE(CLauncherScript::launch(name, QStringLiteral("tool"), {}),
              CLauncherScript::StartFailed);
     QCOMPARE(starts, 1);
-    QVERIFY(!QFileInfo::exists(script));
+    QVERIFY(!QFileInfo::exists(CSessionDirectory::filePath(name)));
 
-    const QString unwritable = m_dir->filePath(QStringLiteral("missing/run_tool.bat"));
-    QCOMPARE(CLauncherScript::launch(unwritable, QStringLiteral("tool"), {}),
+    // A name that would leave the session folder is no script's.
+    QCOMPARE(CLauncherScript::launch(QStringLiteral(".."), QStringLiteral("tool"), {}),
              CLauncherScript::WriteFailed);
     QCOMPARE(starts, 1);
-    QVERIFY(!QFileInfo::exists(unwritable));
 }
 
 void TestPlatform::launchReplacesLinkInsteadOfFollowingIt()
@@ -369,14 +370,16 @@ void TestPlatform::launchReplacesLinkInsteadOfFollowingIt()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("keep me");
     file.close();
-    const QString script = m_dir->filePath(QStringLiteral("run_tool.bat"));
+    const QString name = QStringLiteral("run_link.bat");
+    const QString script = CSessionDirectory::filePath(name);
     if (!QFile::link(victim, script))
         QSKIP("no symbolic links here");
 
-    QCOMPARE(CLauncherScript::launch(script, QStringLiteral("tool"), {}), CLauncherScript::Started);
+    QCOMPARE(CLauncherScript::launch(name, QStringLiteral("tool"), {}), CLauncherScript::Started);
     QVERIFY(!QFileInfo(script).isSymLink());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+    QVERIFY(QFile::remove(script));
 }
 
 void TestPlatform::launchedScriptRunsAndDeletesItself()
@@ -387,10 +390,16 @@ void TestPlatform::launchedScriptRunsAndDeletesItself()
     const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
     if (touch.isEmpty())
         QSKIP("no touch");
-    const QString marker = m_dir->filePath(QStringLiteral("it ran $(x)"));
-    const QString script = m_dir->filePath(QStringLiteral("run_tool.bat"));
-    QCOMPARE(CLauncherScript::launch(script, touch, {marker}), CLauncherScript::Started);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker) && !QFileInfo::exists(script), 10000);
+    // The script's relative paths name the current folder, as before.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const QString name = QStringLiteral("run_touch.bat");
+    const auto result = CLauncherScript::launch(name, touch, {QStringLiteral("it ran $(x)")});
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(result, CLauncherScript::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dir->filePath(QStringLiteral("it ran $(x)"))) &&
+                                 !QFileInfo::exists(CSessionDirectory::filePath(name)),
+                             10000);
 }
 
 void TestPlatform::desktopOpenHandsOverAbsolutePath()

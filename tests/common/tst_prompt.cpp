@@ -49,6 +49,7 @@ private slots:
     void rememberedDirectory();
     void saveAddsTheFilterSuffix_data();
     void saveAddsTheFilterSuffix();
+    void realSaveDialogAddsTheSuffix_data();
     void realSaveDialogAddsTheSuffix();
     void execRunsDialogWiring();
     void scopedHandlerRestores();
@@ -223,8 +224,17 @@ void TestPrompt::saveAddsTheFilterSuffix()
     QCOMPARE(CPrompt::getSaveFileName(nullptr, "Save", QString(), filter), saved);
 }
 
+void TestPrompt::realSaveDialogAddsTheSuffix_data()
+{
+    QTest::addColumn<bool>("addedTo");
+    QTest::newRow("replaced") << false;
+    // A file that is added to, not replaced: nothing to ask.
+    QTest::newRow("added to") << true;
+}
+
 void TestPrompt::realSaveDialogAddsTheSuffix()
 {
+    QFETCH(bool, addedTo);
     // The real dialog adds the suffix itself, so it asks before replacing
     // the file the name with suffix names; a timer types the name and agrees.
     QTemporaryDir dir;
@@ -242,17 +252,20 @@ void TestPrompt::realSaveDialogAddsTheSuffix()
             box->button(QMessageBox::Yes)->click();
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && !typed) {
             typed = true;
-            dialog->selectFile(QStringLiteral("test_edited"));
+            // Typed, as selectFile() leaves a focused name field alone.
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(QStringLiteral("test_edited"));
             // Queued: the question runs a loop of its own, in which this
             // timer must fire again to answer it.
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     });
     timer.start(10);
-    QCOMPARE(CPrompt::getSaveFileName(nullptr, "Save PCF", dir.path(),
-                                      "Particle Configuration File (*.pcf)"),
+    QCOMPARE(CPrompt::getSaveFileName(
+                 nullptr, "Save PCF", dir.path(), "Particle Configuration File (*.pcf)",
+                 addedTo ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options()),
              existing.fileName());
-    QVERIFY(asked);
+    QCOMPARE(asked, !addedTo);
 }
 
 void TestPrompt::execRunsDialogWiring()

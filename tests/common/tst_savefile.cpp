@@ -1,12 +1,18 @@
+#include "CExtractionFile.h"
 #include "CSaveFile.h"
 #include "ChildRun.h"
 #include "FileBytes.h"
+#include "FolderHandle.h"
 #include "FullDisk.h"
+#include "LinkRule.h"
 #include "OwnedSave.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestSaveFile : public QObject
 {
@@ -21,6 +27,12 @@ private slots:
     void longNamesSaveAgainAndAgain();
     void ownerAndGroupKept_data() { OwnedSave::addRows(); }
     void ownerAndGroupKept();
+    void temporaryClosedToOthers_data();
+    void temporaryClosedToOthers();
+    void linksFollowedAsTheSystemFollowsThem_data();
+    void linksFollowedAsTheSystemFollowsThem();
+    void extractedFileKeepsToItsPlace_data();
+    void extractedFileKeepsToItsPlace();
 };
 
 namespace {
@@ -162,6 +174,163 @@ void TestSaveFile::ownerAndGroupKept()
     const QString path = dir.filePath("t.vmt");
     QVERIFY(writeFile(path, Old));
     OwnedSave::check(path, [&] { return CSaveFile::writeAll(path, "new"); });
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                    : -1;
+}
+
+} // namespace
+
+// The new file is closed to group and others (or as narrow as the file)
+// from its making until its last byte is written, then takes the file's
+// mode; a folder moved away meanwhile takes the new file with it, and the
+// file stays as it was there.
+void TestSaveFile::temporaryClosedToOthers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("whileWritten");
+    QTest::addColumn<bool>("folderMoved");
+    QTest::newRow("644") << 0644 << 0600 << false;
+    QTest::newRow("640, folder moved") << 0640 << 0600 << true;
+    QTest::newRow("400") << 0400 << 0400 << false;
+    QTest::newRow("new file") << -1 << 0600 << false;
+}
+
+void TestSaveFile::temporaryClosedToOthers()
+{
+    QFETCH(int, mode);
+    QFETCH(int, whileWritten);
+    QFETCH(bool, folderMoved);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("f"), path = folder + "/t.vmt";
+    QVERIFY(QDir().mkpath(folder));
+    if (mode >= 0)
+        QVERIFY(writeFile(path, Old) && ::chmod(QFile::encodeName(path).constData(), mode) == 0);
+    if (mode >= 0 && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        QSKIP("Only root saves over a file that its mode keeps from writing");
+    CSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QStringList made = QDir(folder).entryList({"t.vmt.*.tmp"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(modeOf(folder + "/" + made[0]), whileWritten);
+    QVERIFY(file.write(QByteArray(100000, 'n')) == 100000 && file.flush());
+    QCOMPARE(modeOf(folder + "/" + made[0]), whileWritten);
+    const QString moved = dir.filePath("moved");
+    if (folderMoved)
+        QVERIFY(QDir().rename(folder, moved));
+    QCOMPARE(file.commit(), !folderMoved);
+    if (folderMoved) {
+        QCOMPARE(file.failure("Write Error: Unable to write"),
+                 QString::fromLatin1(FolderHandle::MovedText).arg(folder) +
+                     " (No such file or directory)");
+        QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
+        QCOMPARE(readFile(moved + "/t.vmt"), Old);
+        QCOMPARE(modeOf(moved + "/t.vmt"), mode);
+        return;
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    QCOMPARE(modeOf(path), mode >= 0 ? mode : int(0666 & ~mask));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
+}
+
+// Where a save follows a link: only where the system would follow it for
+// the saver. Not another user's link in a folder that all may write and
+// that is sticky, unless that user owns the folder; such a save names the
+// link and writes nothing, wherever the link points (a private file, no
+// file, a private folder on the way).
+void TestSaveFile::linksFollowedAsTheSystemFollowsThem_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<uint>("folderOwner");
+    QTest::addColumn<bool>("followed");
+    // "secret" an existing file, "new" none, "folder" the private folder.
+    QTest::newRow("own link") << "secret" << 0u << 0u << true;
+    QTest::newRow("another's link") << "secret" << 65534u << 0u << false;
+    QTest::newRow("another's dangling link") << "new" << 65534u << 0u << false;
+    QTest::newRow("another's link on the way") << "folder" << 65534u << 0u << false;
+    QTest::newRow("the folder owner's link") << "secret" << 65534u << 65534u << true;
+}
+
+void TestSaveFile::linksFollowedAsTheSystemFollowsThem()
+{
+    QFETCH(QString, linked);
+    QFETCH(uint, linkOwner);
+    QFETCH(uint, folderOwner);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("Needs files of other users: run as root");
+    QTemporaryDir dir;
+    const QString shared = QFileInfo(dir.path()).canonicalFilePath() + "/shared";
+    const QString secret = dir.filePath("private/secret");
+    QVERIFY(writeFile(secret, "secret") && QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0 &&
+            ::chown(QFile::encodeName(shared).constData(), folderOwner, folderOwner) == 0);
+    const QString link = shared + (linked == "folder" ? "/sub" : "/t.vmt");
+    const QString target =
+        linked == "folder" ? dir.filePath("private") : dir.filePath("private/" + linked);
+    QVERIFY(QFile::link(target, link) &&
+            ::lchown(QFile::encodeName(link).constData(), linkOwner, linkOwner) == 0);
+    const QString saved = linked == "folder" ? link + "/secret" : link;
+
+    QString error;
+    QCOMPARE(CSaveFile::writeAll(saved, "new", &error), followed);
+    const QStringList files = QDir(dir.filePath("private")).entryList(QDir::Files);
+    if (followed) {
+        QCOMPARE(readFile(target), QByteArray("new"));
+        QCOMPARE(files, QStringList{"secret"});
+    } else {
+        QCOMPARE(error, LinkRule::notFollowed(link));
+        QCOMPARE(readFile(secret), QByteArray("secret"));
+        QCOMPARE(files, QStringList{"secret"});
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+// An extracted file takes its name in the folder its extraction found, that
+// very folder wherever it moves, and never from a file that took the name
+// meanwhile: only from the one that had it, or from none.
+void TestSaveFile::extractedFileKeepsToItsPlace_data()
+{
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("moved"); // else another file takes the name
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("folder moved") << true << true << QByteArray("new");
+    QTest::newRow("name taken") << false << false << QByteArray("other");
+    QTest::newRow("old file replaced") << true << false << QByteArray("other");
+}
+
+void TestSaveFile::extractedFileKeepsToItsPlace()
+{
+    QFETCH(bool, old);
+    QFETCH(bool, moved);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("f"), elsewhere = dir.filePath("moved");
+    QVERIFY(QDir().mkpath(chosen + "/sub"));
+    QVERIFY(!old || writeFile(chosen + "/sub/t.vmt", Old));
+    const CExtractionFolder folder(chosen);
+    CExtractionFile file(folder, "sub/t.vmt");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("new") == 3);
+    // Made aside first: a file made once the old one went could be given its
+    // identity.
+    const QString at = moved ? elsewhere : chosen;
+    QVERIFY(moved ? QDir().rename(chosen, elsewhere)
+                  : writeFile(chosen + "/sub/other", "other") &&
+                        ::rename(QFile::encodeName(chosen + "/sub/other").constData(),
+                                 QFile::encodeName(chosen + "/sub/t.vmt").constData()) == 0);
+    QCOMPARE(file.commit(), moved);
+    if (!moved)
+        QCOMPARE(file.failure("Unable to open"), QString("Unable to open (File exists)"));
+    QCOMPARE(readFile(at + "/sub/t.vmt"), after);
+    QCOMPARE(QDir(at + "/sub").entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
 }
 
 QTEST_MAIN(TestSaveFile)

@@ -101,6 +101,10 @@ void MapExercise::run(const QByteArray &bytes)
     map.entityLines();
     map.texdataStrings();
     map.staticPropModelNames();
+    // As the entity editor and the content scan ask, whatever the records say.
+    for (int i = 0; i < F::LumpCount; ++i)
+        map.lumpCompressed(i);
+    map.gameLumpCompressed(map.gameLumpIndex(F::StaticPropGameLumpId));
 
     Snapshot before = take(map);
     require(map.setData(NewEntities, false, map.node(F::EntityLump)), "staging the entity lump");

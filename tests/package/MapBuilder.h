@@ -249,6 +249,22 @@ inline ZipFixture oddNamesPakfile()
     return z;
 }
 
+// Bytes stored compressed: "LZMA", both sizes, five property bytes and the
+// stream, here any bytes (nothing decompresses them).
+inline QByteArray compressed(const QByteArray &stream, quint32 size)
+{
+    ByteBuilder b;
+    return b.bytes("LZMA").u32(size).u32(quint32(stream.size())).zeros(5).bytes(stream).data();
+}
+
+// Stores a lump compressed, its four-CC holding its size; its plain bytes
+// stand in for the stream, so a reader that takes them as plain finds names.
+inline void compressLump(MapFixture &m, int lump)
+{
+    m.fourCC[lump] = ByteBuilder().u32(quint32(m.lumps[lump].size())).data();
+    m.lumps[lump] = compressed(m.lumps[lump], quint32(m.lumps[lump].size()));
+}
+
 class MapFile
 {
 public:

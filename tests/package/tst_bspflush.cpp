@@ -2,7 +2,9 @@
 #include "CPackageHierarchyNode.h"
 #include "ChildRun.h"
 #include "FlushSyncronizer.h"
+#include "FolderHandle.h"
 #include "Fuzz.h"
+#include "LinkRule.h"
 #include "MapBuilder.h"
 #include "OwnedSave.h"
 #include "PackageErrors.h"
@@ -716,6 +718,23 @@ private slots:
         QVERIFY(QFileInfo(opened).isSymLink());
         QCOMPARE(QDir(other.path()).entryList(QDir::Files),
                  QStringList({"link.bsp", "victim.txt"}));
+
+        // Another user's link in a shared folder is not followed by the
+        // system for the saver (whatever it lets the open do): the save is
+        // refused and names it.
+        if (::geteuid() != 0)
+            return;
+        const QString shared = QFileInfo(other.path()).canonicalFilePath() + "/shared";
+        const QString planted = shared + "/planted.bsp";
+        const QByteArray before = readFile(file.path());
+        QVERIFY(QDir().mkdir(shared) && ::chmod(qPrintable(shared), 01777) == 0 &&
+                QFile::link(file.path(), planted) &&
+                ::lchown(qPrintable(planted), 65534, 65534) == 0);
+        CDelegateBSP through;
+        QVERIFY(through.open(planted, false) && through.addFile("x", false, "x.txt"));
+        expectFailedFlush(through, LinkRule::notFollowed(planted));
+        QCOMPARE(readFile(file.path()), before);
+        QCOMPARE(temporaries(file.path()), QStringList{"map.bsp.tmp"});
     }
 
     void limitsAreCheckedBeforeWriting()
@@ -1081,16 +1100,27 @@ private slots:
         QVERIFY(d.flush(nullptr));
         const QByteArray before = readFile(file.path());
         QVERIFY(d.addFile(QByteArray("new"), false, "added.txt"));
+        QVERIFY(QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ReadGroup | QFile::ReadUser));
         // What a kill just before each step leaves on disk, leftovers included.
         QVector<QMap<QString, QByteArray>> snapshots;
-        d.fault = [&](Step, int) {
+        // The new map is closed to group and others while it is written.
+        QStringList readable;
+        d.fault = [&](Step step, int) {
             QMap<QString, QByteArray> files;
-            for (const QString &name : QDir(folder).entryList(QDir::Files))
+            for (const QString &name : QDir(folder).entryList(QDir::Files)) {
                 files[name] = readFile(folder + "/" + name);
+                const QFileInfo info(folder + "/" + name);
+                if (step <= Step::FinishTemporary && name.endsWith(".tmp") &&
+                    (info.permissions() & 0x00FF))
+                    readable << name;
+            }
             snapshots.append(files);
             return false;
         };
         QVERIFY(d.flush(nullptr));
+        QCOMPARE(readable, QStringList());
+        QCOMPARE(QFileInfo(file.path()).permissions() & 0x0FFF, QFile::Permissions(0x0640));
         const QByteArray flushed = readFile(file.path());
 
         int oldMaps = 0;
@@ -1248,18 +1278,34 @@ private slots:
         QCOMPARE(result, ChildRun::Succeeded);
         QCOMPARE(readFile(others), original);
         QCOMPARE(readFile(own + ".backup"), QByteArray("theirs"));
+        // The backup of another's map there is a copy, with the map's mode.
+        QCOMPARE(readFile(others + ".backup"), original);
+        QCOMPARE(QFileInfo(others + ".backup").permissions() & 0x0FFF, QFile::Permissions(0x0666));
     }
 
     // A map deleted while open is saved anew from its open file, with no
-    // backup; into a folder that went, never. Nothing else is written.
+    // backup, in the folder it was opened from; into a folder that went or
+    // another at its path, never, nor through anything put at its name.
+    // Nothing else is written, and the refused save holds no lock: with the
+    // folder put back, the map saves.
     void mapGoneFromItsName_data()
     {
         // The row's name is the change made while the map is open.
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("files");
         const QString gone = E::withReason(E::FileOpen, "No such file or directory");
-        QTest::newRow("deleted") << QString() << "maps/map.bsp=saved";
-        QTest::newRow("folder renamed") << gone << "moved/map.bsp=old";
+        const QString other = E::Bsp::otherFolder("<dir>/maps");
+        const QString replaced(E::Bsp::MapReplaced);
+        QTest::newRow("deleted") << QString() << "maps/map.bsp=saved private/secret=secret";
+        QTest::newRow("folder renamed") << gone << "moved/map.bsp=old private/secret=secret";
+        QTest::newRow("folder renamed, a new one in its place")
+            << other << "moved/map.bsp=old private/secret=secret";
+        QTest::newRow("folder renamed, a link in its place")
+            << other << "moved/map.bsp=old private/secret=secret";
+        QTest::newRow("link at its name")
+            << replaced << "maps/away.bsp=old maps/map.bsp=secret private/secret=secret";
+        QTest::newRow("dangling link at its name")
+            << replaced << "maps/away.bsp=old private/secret=secret";
     }
 
     void mapGoneFromItsName()
@@ -1269,19 +1315,35 @@ private slots:
         const QString change = QTest::currentDataTag();
         QTemporaryDir dir;
         const QString folder = dir.filePath("maps"), map = folder + "/map.bsp";
+        const QString moved = dir.filePath("moved"), secret = dir.filePath("private/secret");
         const QByteArray old = typicalMap().build();
-        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(QFileInfo(secret).path()));
         writeFile(map, old);
+        writeFile(secret, "secret");
         CDelegateBSP d;
+        FaultyMap failing;
         QVERIFY(d.open(map, false) && d.addFile(QByteArray("new"), false, "added.txt"));
-        if (change == "deleted")
+        QVERIFY(failing.open(map, false));
+        if (change == "deleted") {
             QVERIFY(QFile::remove(map));
-        else
-            QVERIFY(QDir().rename(folder, dir.filePath("moved")));
+            // A save of the deleted map that failed keeps no lock on it.
+            failing.failAt(Step::Header, 1);
+            QVERIFY(!failing.flush(nullptr));
+        } else if (change.startsWith("folder")) {
+            QVERIFY(QDir().rename(folder, moved));
+            if (change.endsWith("new one in its place"))
+                QVERIFY(QDir().mkdir(folder));
+            else if (change.endsWith("link in its place"))
+                QVERIFY(QFile::link(QFileInfo(secret).path(), folder));
+        } else {
+            QVERIFY(QDir().rename(map, folder + "/away.bsp"));
+            QVERIFY(QFile::link(
+                change.startsWith("dangling") ? dir.filePath("private/new") : secret, map));
+        }
         if (message.isEmpty())
             QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
         else
-            expectFailedFlush(d, message);
+            expectFailedFlush(d, message.replace("<dir>", dir.path()));
 
         QStringList found;
         for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -1294,6 +1356,71 @@ private slots:
         }
         found.sort();
         QCOMPARE(found.join(' '), files);
+        if (!change.startsWith("folder"))
+            return;
+        // The folder back in its place: the same open map saves.
+        QVERIFY(QDir().rmdir(folder) || QFile::remove(folder) || !QFileInfo::exists(folder));
+        QVERIFY(QDir().rename(moved, folder));
+        QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
+        QVERIFY(readFile(map).contains("added.txt"));
+    }
+
+    // The map's folder moved away, or another folder or a link put at its
+    // path, at a step of the save: the save fails saying so, and the map in
+    // the moved folder is as it was, with nothing beside it.
+    void folderMovedDuringTheSave_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("inItsPlace");
+        const QList<QPair<Step, int>> steps{
+            {Step::Lump, 5},          {Step::Header, 1},   {Step::FinishTemporary, 0},
+            {Step::SyncTemporary, 0}, {Step::ReadBack, 0}, {Step::Backup, 0},
+            {Step::Backup, 1},        {Step::Replace, 0}};
+        for (const auto &step : steps) {
+            for (const char *place : {"nothing", "folder", "link"})
+                QTest::addRow("step %d.%d, %s", int(step.first), step.second, place)
+                    << step.first << step.second << place;
+        }
+    }
+
+    void folderMovedDuringTheSave()
+    {
+        QFETCH(Step, step);
+        QFETCH(int, item);
+        QFETCH(QString, inItsPlace);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("maps"), moved = dir.filePath("moved");
+        const QByteArray old = typicalMap().build();
+        QVERIFY(QDir().mkdir(folder) && QDir().mkdir(dir.filePath("other")));
+        writeFile(folder + "/map.bsp", old);
+        FaultyMap d;
+        QVERIFY(d.open(folder + "/map.bsp", false));
+        QVERIFY(d.setData(QByteArray("new nodes"), false, d.node(5)));
+        d.fault = [&](Step s, int i) {
+            if (s == step && i == item) {
+                QDir().rename(folder, moved);
+                if (inItsPlace == "folder")
+                    QDir().mkdir(folder);
+                else if (inItsPlace == "link")
+                    QFile::link(dir.filePath("other"), folder);
+            }
+            return false;
+        };
+        const QString text = QString::fromLatin1(FolderHandle::MovedText).arg(folder);
+        expectFailedFlush(d,
+                          inItsPlace == "nothing" ? text + " (No such file or directory)" : text);
+        // Only the last step finds the backup made: the old map itself.
+        const QStringList left = step == Step::Replace ? QStringList{"map.bsp", "map.bsp.backup"}
+                                                       : QStringList{"map.bsp"};
+        QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), left);
+        for (const QString &name : left)
+            QCOMPARE(readFile(moved + "/" + name), old);
+        QCOMPARE(QDir(dir.filePath("other")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        if (inItsPlace == "folder")
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList());
     }
 
     // A map of another user or group keeps its owner, group and mode where

@@ -93,8 +93,9 @@ void addChildren(DMXElement *parent, const QList<DMXElement *> &children)
 // also a special key, a special template used twice, a particle system and an
 // unsafe model. Also a packed script naming a texture that is packed too, four
 // texture names (two ending in the script suffix, not added again) and two
-// static props, one with bytes after its NUL.
-QByteArray contentMap()
+// static props, one with bytes after its NUL. All three sources can be
+// stored compressed, the game lump flagged.
+QByteArray contentMap(bool compressed = false)
 {
     MapFixture m;
     m.lumps[0] = "{\n\"classname\" \"worldspawn\"\n\"skyname\" \"sky_day\"\n"
@@ -117,6 +118,11 @@ QByteArray contentMap()
     z.add("materials/packed.vmt", "\"$basetexture\" \"packed/tex\"\n");
     z.add("materials/packed/tex.vtf", "t");
     m.lumps[40] = z.build();
+    if (compressed) {
+        compressLump(m, 0);
+        compressLump(m, 43);
+        m.gameLumps[0] = {Sprp, 1, 10, MapFixtures::compressed(m.gameLumps[0].data, 260)};
+    }
     return m.build();
 }
 
@@ -358,13 +364,20 @@ private slots:
         QTest::newRow("special files alone")
             << int(C::SpecialFiles) << QStringList() << QStringList();
         QTest::newRow("map files alone") << int(C::MapSpecificFiles) << mapFiles << QStringList();
+        // A compressed source gives no names, only a line that says why.
+        const QString notRead =
+            "Read Error: %1 of \"map.bsp\" is compressed (LZMA) and cannot be scanned";
+        QTest::newRow("compressed sources")
+            << int(C::DefaultMask) << QStringList{"materials/packed/tex.vtf"} + mapFiles
+            << QStringList{notRead.arg("Lump 43 (TexdataStringData)"),
+                           notRead.arg("Lump 0 (Entities)"), notRead.arg("Game lump \"sprp\"")};
     }
     void contentScan()
     {
         QFETCH(int, mask);
         GameFolder game;
         fillContentGame(game);
-        MapFile file(contentMap());
+        MapFile file(contentMap(QTest::currentDataTag() == QByteArray("compressed sources")));
         CDelegateBSP map;
         QVERIFY(map.open(file.path(), true));
         const C::Result result = C::run(map, quint16(mask), game.base(), contentConfiguration());

@@ -45,6 +45,7 @@ struct Converted
     DMXElement *emitter = nullptr;
     DMXElement *withChild = nullptr;
     DMXElement *typedDelay = nullptr;
+    DMXElement *index = nullptr;
 };
 
 // A system with one case of every rule.
@@ -74,7 +75,10 @@ void build(Converted &c)
     add(c.typedDelay, QStringLiteral("delay"), ATTRIBUTE_INTEGER, new qint32(4));
     add(c.typedDelay, QStringLiteral("extra"), ATTRIBUTE_ELEMENT,
         element(QStringLiteral("DmElement"), QStringLiteral("extra")));
-    addList(s, QStringLiteral("children"), {c.withChild, noChild, notAChild, c.typedDelay});
+    // A link to anything but a system names nothing.
+    DMXElement *astray = childEntry(c.keptOperator);
+    astray->name = QStringLiteral("astray");
+    addList(s, QStringLiteral("children"), {c.withChild, noChild, notAChild, c.typedDelay, astray});
 
     c.emitter = element(QStringLiteral("DmeEmitter"), QStringLiteral("emit"));
     add(c.emitter, QStringLiteral("rate"), ATTRIBUTE_INTEGER, new qint32(3));
@@ -84,6 +88,12 @@ void build(Converted &c)
     // A plain reference that the template lacks: dropped, its target stays.
     add(s, QStringLiteral("link"), ATTRIBUTE_ELEMENT, c.other, false);
     c.system = addSystem(document, s);
+    // An element nothing owns names operators again: it loses those that go.
+    c.index = element(QStringLiteral("DmElement"), QStringLiteral("index"));
+    addList(c.index, "functions", {c.droppedOperator, c.keptOperator, wrongType}, false);
+    add(c.index, QStringLiteral("last"), ATTRIBUTE_ELEMENT, wrongType, false);
+    document->elements.append(c.index);
+    document->setUnowned({c.index});
 }
 
 QStringList names(const QList<DMXElement *> &elements)
@@ -110,6 +120,8 @@ private slots:
     void rootListedAsSystem();
     void systemListedAsItsOwnChild();
     void cutLooseOwnerOfRemovedEntry();
+    void systemInItsOwnList_data();
+    void systemInItsOwnList();
 };
 
 void TestPcfConvert::refusals_data()
@@ -162,9 +174,10 @@ void TestPcfConvert::conformsEverySystem()
     // none for "other", which only gained.
     QCOMPARE(conversionReportLines(report, QStringLiteral("fx")),
              QStringList{
-                 "Format Conversion: \"fx\", system \"smoke\": dropped 4 function(s): children "
-                 "\"lost\", children \"stranger\", operators \"Movement Basic\", operators "
-                 "\"Unknown Operator\"; dropped 8 parameter(s): \"bogus\" of the system, \"link\" "
+                 "Format Conversion: \"fx\", system \"smoke\": dropped 5 function(s): children "
+                 "\"astray\", children \"lost\", children \"stranger\", operators \"Movement "
+                 "Basic\", operators \"Unknown Operator\"; dropped 8 parameter(s): \"bogus\" of "
+                 "the system, \"link\" "
                  "of the system, \"radius\" of the system, \"stray\" of the system, \"junk\" of "
                  "\"Lifespan Decay\", \"rate\" of \"emit\", \"delay\" of \"other\", \"extra\" of "
                  "\"other\""});
@@ -193,9 +206,11 @@ void TestPcfConvert::conformsEverySystem()
 
     // The system named by child links stays; everything cut loose is gone
     // from the element list (and freed: the sanitizer build checks).
-    QCOMPARE(
-        names(c.document->elements),
-        (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "other", "other", "emit"}));
+    QCOMPARE(names(c.document->elements),
+             (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "other", "other", "emit",
+                          "index"}));
+    QCOMPARE(shape(c.index), QStringList{"functions:15"});
+    QCOMPARE(*c.index->attributes[0]->elementList(), QList<DMXElement *>{c.keptOperator});
     QCOMPARE(shape(c.other), (QStringList{"max_particles:2", "radius:3", "color:8", "tags:19"}));
 
     // The result writes.
@@ -209,34 +224,37 @@ void TestPcfConvert::conformsEverySystem()
     QVERIFY(delegate.convert(c.document.get(), 3, t.get(), &report).isNull());
     QCOMPARE(shape(c.system), before);
     QVERIFY(report.isEmpty());
-    QCOMPARE(c.document->elements.size(), 7);
+    QCOMPARE(c.document->elements.size(), 8);
 }
 
 void TestPcfConvert::ownEncodingKeepsEverything()
 {
     // The games of the document's own encoding read all of it: nothing goes
-    // but what the children list is cleaned of and an attribute of a name
-    // the template types otherwise, which the template's replaces.
+    // but the child entries that name no system and an attribute of a name
+    // the template types otherwise, which the template's replaces. An entry
+    // naming a system keeps everything else it has.
     Converted c;
     build(c);
     std::unique_ptr<DMXElement> t(templateSystem());
     PCFConversionReport report;
     QVERIFY(PCFDelegate().convert(c.document.get(), 1, t.get(), &report).isNull());
-    QCOMPARE(conversionReportLines(report, "fx"),
-             QStringList{"Format Conversion: \"fx\", system \"smoke\": dropped 2 function(s): "
-                         "children \"lost\", children \"stranger\"; dropped 4 parameter(s): "
-                         "\"radius\" of the system, \"rate\" of \"emit\", \"delay\" of \"other\", "
-                         "\"extra\" of \"other\""});
+    QCOMPARE(
+        conversionReportLines(report, "fx"),
+        QStringList{"Format Conversion: \"fx\", system \"smoke\": dropped 3 function(s): "
+                    "children \"astray\", children \"lost\", children \"stranger\"; dropped 3 "
+                    "parameter(s): \"radius\" of the system, \"rate\" of \"emit\", \"delay\" of "
+                    "\"other\""});
+    QCOMPARE(shape(c.typedDelay), (QStringList{"child:1", "extra:1", "delay:3"}));
     QCOMPARE(shape(c.system),
              (QStringList{"bogus:3", "max_particles:2", "operators:15", "children:15", "emitter:1",
                           "stray:1", "link:1", "radius:3", "color:8", "tags:19"}));
     QCOMPARE(names(*c.system->attribute(QStringLiteral("operators"))->elementList()),
              (QStringList{"Lifespan Decay", "Unknown Operator", "Movement Basic"}));
     QCOMPARE(shape(c.keptOperator), (QStringList{"junk:5", "fade:3"}));
-    QCOMPARE(
-        names(c.document->elements),
-        (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "Unknown Operator",
-                     "owned by dropped", "Movement Basic", "other", "other", "emit", "stray"}));
+    QCOMPARE(names(c.document->elements),
+             (QStringList{"untitled", "other", "smoke", "Lifespan Decay", "Unknown Operator",
+                          "owned by dropped", "Movement Basic", "other", "other", "extra", "emit",
+                          "stray", "index"}));
 }
 
 void TestPcfConvert::conformElementResult()
@@ -361,6 +379,39 @@ void TestPcfConvert::cutLooseOwnerOfRemovedEntry()
     QCOMPARE(names(*document.systemList()), QStringList{"S2"});
     QByteArray bytes;
     QVERIFY2(delegate.writeData(&document, 2, &bytes), qPrintable(delegate.error()));
+}
+
+void TestPcfConvert::systemInItsOwnList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("kept");
+    // A damaged file's system names itself in its "operators", before an
+    // attribute that the conversion cuts (or keeps).
+    QTest::newRow("unknown, another encoding") << "bogus" << 3 << 2 << false;
+    QTest::newRow("unknown, own encoding") << "bogus" << 3 << 1 << true;
+    QTest::newRow("functionName text") << "functionName" << 5 << 2 << false;
+    QTest::newRow("typed otherwise, own encoding") << "max_particles" << 3 << 1 << false;
+}
+
+void TestPcfConvert::systemInItsOwnList()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(int, target);
+    QFETCH(bool, kept);
+    std::unique_ptr<CFilePCF> document(newDmxRoot(1));
+    DMXElement *s = addSystem(document.get(), element(systemType, QStringLiteral("sys")));
+    addList(s, QStringLiteral("operators"), {s}, false);
+    add(s, name, type, type == ATTRIBUTE_STRING ? newDmxAttributeValue(type) : new float(2));
+    std::unique_ptr<DMXElement> t(templateSystem());
+    QVERIFY(PCFDelegate().convert(document.get(), target, t.get()).isNull());
+    // The list is left as it is, and nothing cut is read (the sanitizer
+    // build checks).
+    QCOMPARE(*s->attribute(QStringLiteral("operators"))->elementList(), QList<DMXElement *>{s});
+    const DMXAttribute *attribute = s->attribute(name);
+    QCOMPARE(attribute && attribute->type() == uint(type), kept);
 }
 
 QTEST_GUILESS_MAIN(TestPcfConvert)

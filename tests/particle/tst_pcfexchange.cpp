@@ -130,13 +130,27 @@ void TestPcfExchange::childSystemsComeAlong()
     DMXElement *smoke = source->findParticleSystem("smoke");
     link(fire, smoke, source.get());
     link(smoke, source->findParticleSystem("sparks"), source.get());
+    // Links to anything but a system, as a damaged file holds them: an entry
+    // naming itself, and one naming another system's operator.
+    link(fire, fire, source.get());
+    DMXElement *itself = source->elements.last();
+    itself->attributes[0]->setPointer(itself);
+    link(smoke, source->elementsNamed("Movement Basic").last(), source.get());
     Document target(document(2, {"smoke"}));
 
-    // smoke is reached twice (chosen and as a child) and copied once.
+    // smoke is reached twice (chosen and as a child) and copied once; only
+    // systems are copied as systems, and the entries naming anything else go
+    // as entries naming nothing do.
     QString warning;
+    PCFConversionReport report;
     QVERIFY(PCFExchange::mergeSystems(source.get(), {fire, smoke}, target.get(), false, m_templates,
-                                      {}, nullptr, &warning));
+                                      {}, nullptr, &warning, &report));
     QCOMPARE(systemNames(target.get()), (QStringList{"smoke", "fire", "smoke_1", "sparks"}));
+    QCOMPARE(conversionReportLines(report, "x"),
+             (QStringList{"Format Conversion: \"x\", system \"fire\": dropped 1 function(s): "
+                          "children \"fire\"",
+                          "Format Conversion: \"x\", system \"smoke_1\": dropped 1 function(s): "
+                          "children \"Movement Basic\""}));
 
     DMXElement *copiedFire = target->findParticleSystem("fire");
     DMXElement *copiedSmoke = target->findParticleSystem("smoke_1");

@@ -735,6 +735,18 @@ void TestPcfTemplates::conversion()
             functions.append({list.first, name, DmxBuild::dump(function)});
         }
     }
+    // And a child entry naming a system, with a flag the games read that no
+    // template lists.
+    DMXElement *child = DmxBuild::addSystem(
+        document.get(), DmxBuild::element(QStringLiteral("DmeParticleSystemDefinition"), "c"));
+    DMXElement *entry = DmxBuild::childEntry(child);
+    DmxBuild::addFloat(entry, "delay", 0.5f);
+    DmxBuild::add(entry, "end cap effect", ATTRIBUTE_BOOLEAN,
+                  newDmxAttributeValue(ATTRIBUTE_BOOLEAN))
+        ->setValueFromString("1");
+    DmxBuild::addList(s, "children", {entry});
+    document->elements.append(entry);
+    const QStringList entryBefore = DmxBuild::dump(entry);
 
     Document templates = readResource(target);
     const DMXElement *model = templates->findParticleSystem(QStringLiteral("default"));
@@ -776,6 +788,14 @@ void TestPcfTemplates::conversion()
                 dropped << name + " " + parameter.section(':', 0, -2);
         }
     }
+    // The entry keeps all it has in the file's own encoding, elsewhere its
+    // child and delay.
+    const DMXElement *entryAfter = system->attribute("children")->elementList()->value(0);
+    QVERIFY(entryAfter);
+    QCOMPARE(DmxBuild::dump(entryAfter),
+             source == target ? entryBefore : QStringList(entryBefore.mid(0, 2)));
+    if (source != target)
+        dropped << "c end cap effect";
     QSet<QString> reported;
     for (const PCFConversionLoss &loss : report) {
         for (auto it = loss.functions().cbegin(); it != loss.functions().cend(); ++it)
@@ -831,7 +851,7 @@ void TestPcfTemplates::conversion()
         if (item->name == "Movement Basic")
             moverModel = item;
     QCOMPARE(attributeNames(mover), attributeNames(moverModel));
-    QCOMPARE(document->elements.size(), (source == target ? 4 : 3) + staying);
+    QCOMPARE(document->elements.size(), (source == target ? 6 : 5) + staying);
 
     // And it writes in the target encoding.
     QByteArray bytes;

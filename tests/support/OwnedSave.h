@@ -26,6 +26,10 @@ inline void addRows()
     QTest::newRow("saved by nobody in G") << "0:G 664 member 65534:G 664";
     // Neither can be kept: the save goes on, the new file the saver's.
     QTest::newRow("saved by nobody outside G") << "0:G 666 other 65534:65534 666";
+    // A write by another than root clears set-id bits: they come after the
+    // last byte.
+    QTest::newRow("set-user-id, saved by its owner") << "65534:65534 4755 other 65534:65534 4755";
+    QTest::newRow("set-group-id, saved by nobody in G") << "0:G 2775 member 65534:G 2775";
 }
 
 // Gives `path` (in a folder of its own) the row's old ownership, lets the

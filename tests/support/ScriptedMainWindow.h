@@ -27,9 +27,9 @@ public:
         return CPrompt::getOpenFileNames(parent, caption, directory, filter);
     }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                            const QString &directory) override
+                            const QString &directory, QFileDialog::Options options) override
     {
-        return CPrompt::getSaveFileName(parent, caption, directory, filter);
+        return CPrompt::getSaveFileName(parent, caption, directory, filter, options);
     }
     QString getExistingDirectory(QWidget *parent, const QString &caption,
                                  const QString &directory) override

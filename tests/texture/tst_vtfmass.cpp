@@ -1,5 +1,6 @@
-#include "CSaveFile.h"
+#include "CExtractionFile.h"
 #include "FileBytes.h"
+#include "PlantedNames.h"
 #include "VTFErrors.h"
 #include "VTFMass.h"
 #include "VTFMassConverter.h"
@@ -31,13 +32,13 @@ struct Recorder : VTFMassSink
 };
 
 // Refuses writes once 64 bytes went through, as a full disk does.
-struct FailingOutput : CSaveFile
+struct FailingOutput : CExtractionFile
 {
-    using CSaveFile::CSaveFile;
+    using CExtractionFile::CExtractionFile;
     qint64 left = 64;
     qint64 writeData(const char *data, qint64 length) override
     {
-        return (left -= length) < 0 ? -1 : CSaveFile::writeData(data, length);
+        return (left -= length) < 0 ? -1 : CExtractionFile::writeData(data, length);
     }
 };
 
@@ -45,11 +46,12 @@ struct FailingConverter : VTFMassConverter
 {
     using VTFMassConverter::VTFMassConverter;
     QString failing;
-    std::unique_ptr<CSaveFile> newOutput(const QString &path) const override
+    std::unique_ptr<CExtractionFile> newOutput(const CExtractionFolder &folder,
+                                               const QString &relative) const override
     {
-        if (QFileInfo(path).fileName() != failing)
-            return VTFMassConverter::newOutput(path);
-        return std::make_unique<FailingOutput>(path);
+        if (QFileInfo(relative).fileName() != failing)
+            return VTFMassConverter::newOutput(folder, relative);
+        return std::make_unique<FailingOutput>(folder, relative);
     }
 };
 
@@ -126,6 +128,7 @@ private slots:
     void failedWrites_data();
     void failedWrites();
     void targetInsideSource();
+    void sharedTarget();
     void formatLists();
     void flagsAndNumbers();
     void resizeSettings();
@@ -356,6 +359,29 @@ void TestVTFMass::targetInsideSource()
     QVERIFY(run(options).isEmpty());
     QCOMPARE(folder.files(QStringLiteral("in/out")),
              QStringList({"a.vtf", "old.png", "sub/b.vtf"}));
+}
+
+void TestVTFMass::sharedTarget()
+{
+    // In a target others share, the user's own links at a folder's and at an
+    // output's name lead nowhere: another user may have put or turned them.
+    Folder folder;
+    folder.image(QStringLiteral("in/a.png"));
+    folder.image(QStringLiteral("in/sub/b.png"));
+    QTemporaryDir mine;
+    QVERIFY(QDir().mkpath(folder.path(QStringLiteral("out"))));
+    QVERIFY(PlantedNames::share(folder.path(QStringLiteral("out"))) &&
+            PlantedNames::link(mine.path(), folder.path(QStringLiteral("out/sub"))) &&
+            PlantedNames::link(mine.path() + "/a.vtf", folder.path(QStringLiteral("out/a.vtf"))));
+    VTFMassOptions options = imageOptions(folder);
+    options.recursive = options.preserveStructure = true;
+    QStringList lines = run(options);
+    lines.sort();
+    const QString refused =
+        QStringLiteral("Write Error: Unable to open \".../%1\" (\"%2\" is a link "
+                       "that another user made or may change)");
+    QCOMPARE(lines, QStringList({refused.arg("a.vtf", "a.vtf"), refused.arg("sub/b.vtf", "sub")}));
+    QVERIFY(QDir(mine.path()).isEmpty());
 }
 
 void TestVTFMass::formatLists()

@@ -74,6 +74,8 @@ private slots:
     void tables();
     void qimageModes();
     void magick();
+    void magickChannelsResizeAlone_data();
+    void magickChannelsResizeAlone();
     void construction_data();
     void construction();
     void countChanges_data();
@@ -366,6 +368,60 @@ void TestVTFPixels::magick()
     for (int c : {0, 2, 3})
         QVERIFY2(qAbs(int(uchar(pixel[c])) - 127) <= 1, pixel.toHex().constData());
     QCOMPARE(int(uchar(pixel[1])), 0);
+}
+
+void TestVTFPixels::magickChannelsResizeAlone_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("point, up") << 1 << QSize(11, 9);
+    QTest::newRow("triangle, down") << 3 << QSize(3, 2);
+    QTest::newRow("mitchell, both ways") << 12 << QSize(4, 13);
+    QTest::newRow("lanczos, down") << 22 << QSize(5, 3);
+    QTest::newRow("default filter, down") << 0 << QSize(2, 5);
+}
+
+void TestVTFPixels::magickChannelsResizeAlone()
+{
+    // Each channel of a texture, alpha included, comes out of a resize exactly
+    // as ImageMagick resizes that channel as a grey image of its own: nothing
+    // is weighted by alpha, whichever ImageMagick this is.
+    QFETCH(int, filter);
+    QFETCH(QSize, to);
+    const QSize from(7, 6);
+    QRandomGenerator random(filter);
+    QByteArray rgba(from.width() * from.height() * 4, Qt::Uninitialized);
+    for (char &byte : rgba)
+        byte = char(random.bounded(256));
+    Magick::Image image = vtfMagickFromImage(rgba, from.width(), from.height());
+    QVERIFY(vtfResizeMagick(image, to.width(), to.height(), filter));
+    const QByteArray resized = vtfImageFromMagick(image);
+    QCOMPARE(resized.size(), to.width() * to.height() * 4);
+    for (int channel = 0; channel < 4; ++channel) {
+        QByteArray grey;
+        for (int i = channel; i < rgba.size(); i += 4)
+            grey.append(rgba[i]);
+        Magick::Image alone;
+        alone.read(size_t(from.width()), size_t(from.height()), "I", Magick::CharPixel,
+                   grey.constData());
+        if (filter != 0)
+            alone.filterType(decltype(alone.filterType())(filter));
+        Magick::Geometry size{size_t(to.width()), size_t(to.height())};
+        size.aspect(true);
+        alone.resize(size);
+        std::vector<quint16> quanta(size_t(to.width() * to.height()));
+        alone.write(0, 0, size_t(to.width()), size_t(to.height()), "I", Magick::ShortPixel,
+                    quanta.data());
+        QByteArray expected, got;
+        for (size_t i = 0; i < quanta.size(); ++i) {
+            expected.append(char(quanta[i] >> 8));
+            got.append(resized[int(i) * 4 + channel]);
+        }
+        QVERIFY2(got == expected,
+                 qPrintable(QStringLiteral("channel %1: %2, alone %3")
+                                .arg(channel)
+                                .arg(QString(got.toHex()), QString(expected.toHex()))));
+    }
 }
 
 void TestVTFPixels::construction_data()

@@ -3,13 +3,10 @@
 #include "CLauncherScript.h"
 #include "CRegistryKey.h"
 
-#include <QDir>
-
 QString COutsideTool::launch(const QString &toolName, const QString &scriptName,
                              const QString &program, const QStringList &arguments)
 {
-    const QString script = QDir::current().absoluteFilePath(scriptName);
-    switch (CLauncherScript::launch(script, program, arguments)) {
+    switch (CLauncherScript::launch(scriptName, program, arguments)) {
     case CLauncherScript::Started:
         return QString();
     case CLauncherScript::WriteFailed:

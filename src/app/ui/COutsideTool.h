@@ -4,9 +4,9 @@
 #include <QStringList>
 
 // The three outside tools the main window can launch (Entspy, Pakrat,
-// GCFScape): each is started through a self-deleting launcher script in the
-// working folder. launch() returns the warning the main window shows, or an
-// empty text when the tool was started.
+// GCFScape): each is started in the working folder through a self-deleting
+// launcher script in the session's private folder. launch() returns the
+// warning the main window shows, or an empty text when the tool was started.
 class COutsideTool
 {
 public:

@@ -265,9 +265,9 @@ QStringList OSTREL::getOpenFileNames(QWidget *parent, const QString &caption, co
 }
 
 QString OSTREL::getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                const QString &directory)
+                                const QString &directory, QFileDialog::Options options)
 {
-    return CPrompt::getSaveFileName(parent, caption, directory, filter);
+    return CPrompt::getSaveFileName(parent, caption, directory, filter, options);
 }
 
 QString OSTREL::getExistingDirectory(QWidget *parent, const QString &caption,

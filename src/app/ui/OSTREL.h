@@ -52,7 +52,8 @@ public:
     QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &filter,
                                  const QString &directory = QString()) override;
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                            const QString &directory = QString()) override;
+                            const QString &directory = QString(),
+                            QFileDialog::Options options = QFileDialog::Options()) override;
     QString getExistingDirectory(QWidget *parent, const QString &caption,
                                  const QString &directory = QString()) override;
     QString lastDirectory() const;

@@ -54,6 +54,9 @@ inline const char *const EntityLumpFileCut =
 // character.
 inline const char *const EntityUnstorableCharacter =
     "The character \"%1\" cannot be stored in an entity lump.";
+// A map whose entity lump is stored compressed. %1: the map's path.
+inline const char *const EntityLumpCompressed =
+    "Read Error: Entity lump of \"%1\" is compressed (LZMA) and cannot be edited";
 inline const char *const EntityUnableToOpenFile = "Unable to open file.";
 inline const char *const UnableToOpenLumpBuffer = "Unable to open lump buffer.";
 // %1: the path.

@@ -1,5 +1,6 @@
 #include "LumpFile.h"
 
+#include "BspCompression.h"
 #include "BspErrors.h"
 #include "BspRecords.h"
 #include "CBinaryReader.h"
@@ -144,10 +145,12 @@ bool stage(CDelegateBSP &map, const Header &header, QByteArray data, QString &er
     }
     if (header.index == F::GameLumpLump)
         rebaseGameLumps(data, HeaderSize);
+    const QByteArray fourCC = BspCompression::fourCCFor(data);
     if (!map.setData(data, false, map.node(header.index))) {
         error = map.lastError();
         return false;
     }
+    map.setLumpFourCC(header.index, fourCC);
     return true;
 }
 
@@ -158,6 +161,11 @@ bool stageRaw(CDelegateBSP &map, int index, const QString &path, QString &error)
         error = map.lastError();
         return false;
     }
+    // A file that cannot be read now fails the flush that would copy it.
+    QFile file(path);
+    const QByteArray head =
+        file.open(QIODevice::ReadOnly) ? file.read(BspCompression::HeaderSize) : QByteArray();
+    map.setLumpFourCC(index, BspCompression::fourCCFor(head));
     return true;
 }
 

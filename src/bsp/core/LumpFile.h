@@ -62,7 +62,9 @@ bool read(const QByteArray &file, int index, Header &header, QByteArray &data, Q
 // Stages the data of a lump file as the new contents of its lump. Refused
 // with "Lump version mismatch" when the map's version of the lump differs
 // from the header's. Lump 35's game-lump offsets are moved back by the
-// header's 20 bytes first.
+// header's 20 bytes first. Both stagings give the lump the four-CC its new
+// bytes call for (BspCompression::fourCCFor): the header must say what the
+// bytes are, compressed or plain.
 bool stage(CDelegateBSP &map, const Header &header, QByteArray data, QString &error);
 // Stages a local file as the new contents of lump `index`; the map reads it
 // when it is written.

@@ -5,8 +5,8 @@
 #include "BspErrors.h"
 #include "CConfig.h"
 #include "CDelegateBSP.h"
+#include "CExtractionFile.h"
 #include "CPrompt.h"
-#include "CSaveFile.h"
 #include "FlushSyncronizer.h"
 #include "LumpFile.h"
 #include "MainWindowDialogs.h"
@@ -73,8 +73,10 @@ void VBSPINFO::extractLump(int index)
         return;
     }
     // Written aside and put in place only when complete, so an agreed
-    // overwrite that fails keeps the old file.
-    CSaveFile file(path);
+    // overwrite that fails keeps the old file; never through another user's
+    // link or over another user's file.
+    const CExtractionFolder folder(directory);
+    CExtractionFile file(folder, fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         warn(file.failure(QString::fromLatin1(E::UnableToOpenOutput).arg(fileName)));
         return;
@@ -122,6 +124,7 @@ void VBSPINFO::replaceLump(int index)
         warn(map.lastError());
         return;
     }
+    const CBspLump before = map.lump(index);
     const bool staged = isLumpFile ? LumpFile::stage(map, header, std::move(lumpData), error)
                                    : LumpFile::stageRaw(map, index, path, error);
     if (!staged) {
@@ -129,8 +132,12 @@ void VBSPINFO::replaceLump(int index)
         return;
     }
     FlushSyncronizer progress;
-    if (!map.flush(&progress))
+    if (!map.flush(&progress)) {
+        // The table shows the map on disk, which keeps its four-CC.
+        map.setLumpFourCC(
+            index, QByteArray(reinterpret_cast<const char *>(before.fourCC), sizeof before.fourCC));
         warn(flushFailure(progress));
+    }
     // The delegate now describes the map on disk, rewritten or not.
     loadDelegate(&map);
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class CDelegateBSP;
 class QAction;
 class QCloseEvent;
 class QGridLayout;
@@ -129,6 +130,9 @@ private:
     QAction *addAction(QMenu *menu, const QString &text, const QString &icon, const QString &name);
     void warn(const QString &text);
     void openElsewhere(const QString &path);
+    // False, having said why, for a map whose entity lump is compressed: its
+    // bytes are no text, and text written in their place would lose them.
+    bool entitiesEditable(CDelegateBSP &map, const QString &path);
 
     VEntityListWidgetItem *entityAt(int row) const;
     // The list's records in row order.

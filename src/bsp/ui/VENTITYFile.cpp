@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +129,8 @@ bool VENTITY::loadMap(const QString &path)
         warn(map.lastError());
         return false;
     }
+    if (!entitiesEditable(map, path))
+        return false;
     QByteArray lump;
     QBuffer buffer(&lump);
     if (!buffer.open(QIODevice::ReadWrite)) {
@@ -141,6 +144,14 @@ bool VENTITY::loadMap(const QString &path)
     buffer.seek(0);
     parseEntityLump(&buffer, buffer.size());
     return true;
+}
+
+bool VENTITY::entitiesEditable(CDelegateBSP &map, const QString &path)
+{
+    if (!map.lumpCompressed(BspFormat::EntityLump))
+        return true;
+    warn(QString::fromLatin1(E::EntityLumpCompressed).arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 bool VENTITY::loadLump(const QString &path)
@@ -222,6 +233,9 @@ bool VENTITY::saveToMap(const QString &path)
         warn(map.lastError());
         return false;
     }
+    // The map may have been compressed since it was opened here.
+    if (!entitiesEditable(map, path))
+        return false;
     const int oldLength = map.lumpInfo(0, 2);
     if (text.size() < oldLength &&
         askYesNo(this, QStringLiteral("New entity lump smaller than original lump. Preserve "

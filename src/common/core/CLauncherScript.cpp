@@ -1,5 +1,8 @@
 #include "CLauncherScript.h"
 
+#include "CSessionDirectory.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,7 +25,7 @@ const char *const ScriptHead = "@ECHO OFF\n";
 const char *const ScriptTail = "\nDEL %0";
 #else
 const char *const ScriptHead = "#!/bin/sh\n";
-// "$0" is the path the script was started by, which launch() makes absolute.
+// "$0" is the path the script was started by, which is absolute.
 const char *const ScriptTail = "\nrm -f -- \"$0\"\n";
 #endif
 } // namespace
@@ -65,14 +68,16 @@ QString CLauncherScript::scriptText(const QString &program, const QStringList &a
     return QLatin1String(ScriptHead) + words.join(QLatin1Char(' ')) + QLatin1String(ScriptTail);
 }
 
-CLauncherScript::Result CLauncherScript::launch(const QString &scriptPath, const QString &program,
+CLauncherScript::Result CLauncherScript::launch(const QString &scriptName, const QString &program,
                                                 const QStringList &arguments)
 {
-    const QFileInfo info(scriptPath);
-    const QString absolutePath = info.absoluteFilePath();
+    const QString absolutePath = CSessionDirectory::filePath(scriptName);
+    if (absolutePath.isEmpty())
+        return WriteFailed;
+    const QFileInfo info(absolutePath);
 
-    // Replace rather than overwrite: writing through an existing file would
-    // follow a link planted under the script's name.
+    // An older script of this run may still be there, its tool running:
+    // replaced, not written through.
     if (info.exists() || info.isSymLink())
         QFile::remove(absolutePath);
     QFile file(absolutePath);
@@ -91,8 +96,9 @@ CLauncherScript::Result CLauncherScript::launch(const QString &scriptPath, const
     }
 
     const Starter &starter = starterOverride();
-    const bool started = starter ? starter(absolutePath, info.absolutePath())
-                                 : startDetached(absolutePath, info.absolutePath());
+    const QString workingDirectory = QDir::currentPath();
+    const bool started = starter ? starter(absolutePath, workingDirectory)
+                                 : startDetached(absolutePath, workingDirectory);
     if (!started) {
         QFile::remove(absolutePath);
         return StartFailed;

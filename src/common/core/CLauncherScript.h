@@ -12,9 +12,11 @@
 // its arguments, which are quoted for the script's shell here, so no text
 // that came from a file or the registry is ever read as shell syntax.
 //
-// The script is created anew (an existing file or link of that name is
-// replaced, never written through) with owner read/write/execute and
-// read/execute for everyone else.
+// The script is written into the session's private folder, where no one else
+// can put or swap a file between its writing and its start, and started from
+// there in the current folder, which the command's relative paths name. It is
+// created anew (an older script of that name is replaced, never written
+// through) with owner read/write/execute and read/execute for everyone else.
 //
 // Tests replace the starter to see what would be started without starting it.
 class CLauncherScript
@@ -37,9 +39,10 @@ public:
     // gives a script with an empty command line, which only deletes itself.
     static QString scriptText(const QString &program, const QStringList &arguments);
 
-    // Writes the script to `scriptPath` and starts it, with the script's
-    // directory as working directory.
-    static Result launch(const QString &scriptPath, const QString &program,
+    // Writes the script as `scriptName` into the session folder
+    // (CSessionDirectory) and starts it by its full path, with the current
+    // folder as working directory.
+    static Result launch(const QString &scriptName, const QString &program,
                          const QStringList &arguments);
 
     // One word quoted for the script's shell (left as it is when it needs no

@@ -1,21 +1,23 @@
 #include "CSaveFile.h"
 
-#include "DurableFile.h"
-#include "SiblingName.h"
+#include "LinkRule.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 qint64 testSpace = -1;
-
-// QSaveFile names its temporary file (or the one it links into the folder)
-// after the target: the target's name and ".XXXXXX".
-constexpr int TemporarySuffixLength = 7;
 
 QString systemReason(int code)
 {
@@ -25,16 +27,40 @@ QString systemReason(int code)
 // The text a device gives when nothing set a reason.
 const QString &unsetReason()
 {
-    static const QString text = QSaveFile().errorString();
+    static const QString text = QFile().errorString();
     return text;
+}
+
+// Whether the reason of a failed open() or commit() puts the blame on the
+// folder. Where none was kept, only the folder is left to blame.
+bool blamesFolder(const QString &reason)
+{
+    if (reason.isEmpty() || reason == unsetReason())
+        return true;
+    for (int code : {EACCES, EPERM, EROFS, ENOENT, ENOTDIR}) {
+        if (reason == systemReason(code))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 CSaveFile::CSaveFile(const QString &path, QObject *parent)
-    : QSaveFile(path, parent)
-    , m_target(path)
+    : CSaveFile(path, Naming::AtPath, parent)
 {}
+
+CSaveFile::CSaveFile(const QString &path, Naming naming, QObject *parent)
+    : QFile(parent)
+    , m_target(path)
+    , m_naming(naming)
+{}
+
+CSaveFile::~CSaveFile()
+{
+    if (isOpen())
+        discard();
+}
 
 QString CSaveFile::fileName() const
 {
@@ -43,13 +69,8 @@ QString CSaveFile::fileName() const
 
 QString CSaveFile::savedPath(const QString &path)
 {
-    // As QSaveFile follows links; a chain that never ends names no file, and
-    // the link itself is then the one written.
-    constexpr int MaxLinks = 128;
-    QFileInfo info(path);
-    for (int i = 0; i < MaxLinks && info.isSymLink(); ++i)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    const FolderHandle::Target target = FolderHandle::locate(path);
+    return target.folder.isOpen() ? target.folder.filePath(target.name) : path;
 }
 
 QString CSaveFile::folderMessage(const QString &path)
@@ -65,34 +86,68 @@ QString CSaveFile::folderMessage(const QString &path)
 bool CSaveFile::open(OpenMode mode)
 {
     m_folderRefused = false;
+    m_wholeMessage = false;
     m_writeFailed = false;
-    m_stage.clear();
-    QSaveFile::setFileName(m_target);
-    // A name that fits but leaves no room for QSaveFile's: the file is made
-    // under a short new name, which then takes the target's. QSaveFile
-    // itself refuses a folder or a file the user may not write.
-    const QFileInfo target(savedPath(m_target));
-    const int length = QFile::encodeName(target.fileName()).size();
-    const int limit = SiblingName::maxLength(target.filePath());
-    if (length <= limit && length + TemporarySuffixLength > limit && !target.isDir() &&
-        (!target.exists() || target.isWritable())) {
-        m_stage = SiblingName::temporary(target.filePath(), TemporarySuffixLength);
-        QSaveFile::setFileName(m_stage);
+    if (isOpen() || !(mode & WriteOnly) || (mode & (ReadOnly | Append))) {
+        setErrorString(QStringLiteral("Unsupported open mode"));
+        return false;
     }
-    if (QSaveFile::open(mode)) {
-        if (!m_stage.isEmpty() && target.exists())
-            setPermissions(target.permissions());
-        return true;
+    if (m_target.isEmpty()) {
+        setErrorString(QStringLiteral("No file name specified"));
+        return false;
     }
-    // QSaveFile refuses a directory and a file the user may not write before
-    // it tries the temporary file; any other failure is the temporary file's,
-    // and the folder's when the reason says so.
-    const QFileInfo info(fileName());
-    if (!fileName().isEmpty() && !info.isDir() && (!info.exists() || info.isWritable()) &&
-        refusedByFolder()) {
-        m_folderRefused = true;
-        setErrorString(folderMessage(fileName()));
+    FolderHandle::Target place;
+    if (!locate(place))
+        return false;
+    m_folder = std::move(place.folder);
+    m_name = place.name;
+    m_old = place.old;
+    // Closed to group and others while it is written, or as narrow as the
+    // target itself.
+    const quint32 made = m_old.id.isValid() ? m_old.mode & 0600 : 0600;
+    QString reason;
+    m_temporary = m_folder.createBeside(*this, m_name, made, mode, &reason);
+    if (m_temporary.isEmpty())
+        return failFolder(reason);
+    m_temporaryId = DurableFile::idOf(*this);
+    return true;
+}
+
+bool CSaveFile::locate(FolderHandle::Target &place)
+{
+    place = FolderHandle::locate(m_target);
+    if (!place.refusedLink.isEmpty())
+        return failWhole(LinkRule::notFollowed(place.refusedLink));
+    if (!place.folder.isOpen())
+        return failFolder(place.folder.openError());
+    if (place.old.id.isValid()) {
+        // As QSaveFile words them.
+        if (QFileInfo(place.folder.filePath(place.name)).isDir()) {
+            setErrorString(QSaveFile::tr("Filename refers to a directory"));
+            return false;
+        }
+#ifdef Q_OS_UNIX
+        if (::faccessat(place.folder.handle(), QFile::encodeName(place.name).constData(), W_OK,
+                        AT_EACCESS) != 0) {
+            setErrorString(QSaveFile::tr("Existing file %1 is not writable").arg(m_target));
+            return false;
+        }
+#endif
     }
+    return true;
+}
+
+bool CSaveFile::failFolder(const QString &reason)
+{
+    m_folderRefused = blamesFolder(reason);
+    setErrorString(m_folderRefused ? folderMessage(m_target) : reason);
+    return false;
+}
+
+bool CSaveFile::failWhole(const QString &message)
+{
+    m_wholeMessage = true;
+    setErrorString(message);
     return false;
 }
 
@@ -116,7 +171,7 @@ qint64 CSaveFile::writeData(const char *data, qint64 length)
         allowed = qMin(length, testSpace);
         testSpace -= allowed;
     }
-    const qint64 written = allowed > 0 ? QSaveFile::writeData(data, allowed) : 0;
+    const qint64 written = allowed > 0 ? QFile::writeData(data, allowed) : 0;
     if (written == length)
         return written;
     failWrite(allowed < length ? systemReason(ENOSPC) : errorString());
@@ -126,68 +181,72 @@ qint64 CSaveFile::writeData(const char *data, qint64 length)
 bool CSaveFile::commit()
 {
     if (!isOpen())
-        return QSaveFile::commit();
+        return false;
     if (!m_writeFailed) {
-        // The new file is the user's as the old one was; set before the sync,
-        // so that it reaches the disk with the bytes.
-        DurableFile::takeOwnership(handle(), DurableFile::stateAt(savedPath(m_target), true));
+        // Every byte is written before the file becomes the target's: a
+        // write by another user than root clears set-id bits. Then it goes
+        // to the disk with its owner and mode.
         QString reason;
-        if (!DurableFile::sync(*this, &reason))
-            failWrite(reason);
+        if (!flush()) {
+            failWrite(errorString());
+        } else {
+            if (m_old.id.isValid())
+                DurableFile::takeOwnership(handle(), m_old);
+#ifdef Q_OS_UNIX
+            else
+                ::fchmod(handle(), mode_t(DurableFile::newFileMode()));
+#endif
+            if (!DurableFile::sync(*this, &reason))
+                failWrite(reason);
+        }
     }
     if (m_writeFailed) {
-        const QString reason = errorString();
-        cancelWriting();
-        QSaveFile::commit();
-        setErrorString(reason);
+        discard();
         return false;
     }
-    if (QSaveFile::commit()) {
-        if (m_stage.isEmpty())
-            return true;
-        QString reason;
-        if (DurableFile::replace(m_stage, savedPath(m_target), &reason))
-            return true;
-        QFile::remove(m_stage);
-        setErrorString(reason);
+    QFile::close();
+    // The folder the save began in, and no other: where it went since, the
+    // file goes with it, and the target stays as it was.
+    const bool atPath = m_naming == Naming::AtPath;
+    if (atPath && !m_folder.atItsPath()) {
+        m_folder.remove(m_temporary, m_temporaryId);
+        return failWhole(m_folder.movedMessage());
+    }
+    QString reason;
+    if (atPath ? m_folder.replace(m_temporary, m_name, &reason)
+               : m_folder.replaceOnly(m_temporary, m_name, m_old.id, &reason)) {
+        m_folder.sync();
+        return true;
     }
     // The bytes are whole and on the disk: only putting the temporary file
     // under its name in the folder failed.
-    m_folderRefused = refusedByFolder();
-    if (m_folderRefused)
-        setErrorString(folderMessage(fileName()));
-    return false;
+    m_folder.remove(m_temporary, m_temporaryId);
+    return failFolder(reason);
 }
 
-bool CSaveFile::refusedByFolder() const
+void CSaveFile::discard()
 {
-    // Qt words the system's reasons as qt_error_string() does. Where Qt kept
-    // none, only the folder is left to blame.
     const QString reason = errorString();
-    if (reason.isEmpty() || reason == unsetReason())
-        return true;
-    for (int code : {EACCES, EPERM, EROFS, ENOENT, ENOTDIR}) {
-        if (reason == qt_error_string(code))
-            return true;
+    if (isOpen()) {
+        QFile::close();
+        m_folder.remove(m_temporary, m_temporaryId);
     }
-    return false;
+    setErrorString(reason == unsetReason() ? QString() : reason);
 }
 
 void CSaveFile::cancelWriting()
 {
-    const QString reason = errorString();
-    QSaveFile::cancelWriting();
-    setErrorString(reason == unsetReason() ? QString() : reason);
+    discard();
 }
 
 QString CSaveFile::folderOr(const QString &text) const
 {
-    return m_folderRefused ? errorString() : text;
+    return m_folderRefused || m_wholeMessage ? errorString() : text;
 }
 
 QString CSaveFile::failure(const QString &text) const
 {
-    if (m_folderRefused)
+    if (m_folderRefused || m_wholeMessage)
         return errorString();
     const QString reason = errorString();
     if (reason.isEmpty() || reason == unsetReason() || text.endsWith(reason))

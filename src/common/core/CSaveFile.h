@@ -1,23 +1,39 @@
 #pragma once
 
+#include "DurableFile.h"
+#include "FolderHandle.h"
+
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 
 // The one way the program saves a whole file: written to a temporary file
 // beside the target, which replaces the target only on commit(), once whole
 // and on the disk, so a failed save leaves the old file as it was. Where no
 // temporary file can be made beside the target, the save fails: a file is
-// never written in place, where a full disk or a crash would cut it. A target
-// whose name leaves no room for QSaveFile's longer temporary name is written
-// under a shorter new name beside it first, which then takes the target's.
-class CSaveFile : public QSaveFile
+// never written in place, where a full disk or a crash would cut it.
+//
+// Which folder and name the save writes is decided once, by open(): a link
+// at the target's name (or on its way) is followed only where the system
+// follows it for this user, and the save stays in that very folder. The
+// temporary file is closed to group and others from its making (or as
+// narrow as the target's own mode) and takes the target's owner, group and
+// mode only after its last byte.
+//
+// An extraction saves its files the same way, each in a place that its own
+// stricter rule found below the folder it holds (CExtractionFile).
+class CSaveFile : public QFile
 {
 public:
     explicit CSaveFile(const QString &path, QObject *parent = nullptr);
+    // A save not committed is dropped.
+    ~CSaveFile() override;
 
-    // QSaveFile::open(); when the folder takes no temporary file,
-    // folderRefused() turns true and errorString() is folderMessage().
+    // Makes the temporary file and opens it for writing: WriteOnly (Text
+    // allowed), as QSaveFile takes. A directory or a file this user may not
+    // write is refused with QSaveFile's words. When the folder takes no
+    // temporary file, folderRefused() turns true and errorString() is
+    // folderMessage().
     bool open(OpenMode mode) override;
     // True after open() or commit() failed because the folder takes no
     // temporary file: the system refused it for want of rights, a read-only
@@ -25,32 +41,32 @@ public:
     // for any folder) errorString() is the system's reason.
     bool folderRefused() const { return m_folderRefused; }
 
-    // QSaveFile::commit(), except that it fails when the last buffered bytes
-    // cannot be written out or synced. QSaveFile writes them while closing
-    // and ignores a failure there (a disk that fills up), replacing the
-    // target with a cut file; here they go out first and a failure cancels
-    // the save, errorString() keeping the system's reason. Hides the base's
-    // commit(): call it on a CSaveFile.
+    // Writes out the last buffered bytes, gives the file the target's owner,
+    // group and mode, syncs it and lets it take the target's name. Fails,
+    // dropping the temporary file, when any of this fails (a disk that fills
+    // up), errorString() keeping the system's reason, or when the folder was
+    // moved meanwhile.
     bool commit();
-    // The target, also while a shorter name stands in for it.
+    // The target.
     QString fileName() const override;
-    // QSaveFile::cancelWriting(), except that errorString() keeps the reason
-    // of the failure that led to the cancel. Hides the base's.
+    // Drops the temporary file; errorString() keeps the reason of the
+    // failure that led to the cancel.
     void cancelWriting();
 
     // The message of a failed save: the folder message when the folder
-    // refused, else `text` followed by " (<reason>)" unless it ends with the
-    // reason already.
+    // refused, a whole message of its own where the save was refused for
+    // another link or a moved folder, else `text` followed by " (<reason>)"
+    // unless it ends with the reason already.
     QString failure(const QString &text) const;
-    // The folder message when the folder refused, else `text` as it is (for
-    // a text that holds the reason already).
+    // As failure(), but `text` as it is (for a text that holds the reason
+    // already).
     QString folderOr(const QString &text) const;
 
     // "Unable to save \"<name>\": the folder \"<folder>\" cannot be written
     // to. Save to another folder."
     static QString folderMessage(const QString &path);
     // The file a save of `path` writes: the one a symbolic link names (through
-    // every link of a chain), else `path` itself.
+    // every link of a chain the system would follow), else `path` itself.
     static QString savedPath(const QString &path);
 
     // Writes the bytes and commits. On failure the target is untouched and
@@ -63,18 +79,50 @@ public:
     static void setSpaceForTesting(qint64 bytes);
 
 protected:
+    // How commit() gives the file its name.
+    enum class Naming
+    {
+        // The folder is still at its path, and what has the name then is
+        // replaced.
+        AtPath,
+        // The folder counts by its identity alone, wherever it went; only the
+        // file the name held when the save began is replaced, and another that
+        // took the name since keeps it.
+        InHeldFolder,
+    };
+    // A save shown as `path` whose file takes its name as `naming` says: for
+    // a subclass that finds the place itself (locate()) below a folder held
+    // open.
+    CSaveFile(const QString &path, Naming naming, QObject *parent = nullptr);
+
+    // Finds where the save writes, for open(): the folder, the name there and
+    // the file that has it now. False with errorString() set where the save
+    // may not write there.
+    virtual bool locate(FolderHandle::Target &place);
     qint64 writeData(const char *data, qint64 length) override;
 
 private:
-    // Whether the reason of a failed open() or commit() (errorString()) puts
-    // the blame on the folder.
-    bool refusedByFolder() const;
+    // Fails open() or commit() with the system's reason: the folder message
+    // where that puts the blame on the folder.
+    bool failFolder(const QString &reason);
+    // Fails with a message of its own.
+    bool failWhole(const QString &message);
     // Keeps the system's reason for a failed write as errorString().
     void failWrite(const QString &reason);
+    // Closes and removes the temporary file, keeping errorString().
+    void discard();
 
-    // The name the file is written under when it is not the target's.
-    QString m_stage;
     const QString m_target;
+    const Naming m_naming;
+    FolderHandle m_folder;
+    // The target's name in m_folder, and the temporary file's.
+    QString m_name;
+    QString m_temporary;
+    DurableFile::FileId m_temporaryId;
+    // The target as it stood when the save began; its id invalid for a new
+    // file.
+    DurableFile::FileState m_old;
     bool m_folderRefused = false;
+    bool m_wholeMessage = false;
     bool m_writeFailed = false;
 };

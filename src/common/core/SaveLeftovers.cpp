@@ -1,6 +1,7 @@
 #include "SaveLeftovers.h"
 
 #include "DurableFile.h"
+#include "FolderHandle.h"
 #include "SaveLock.h"
 #include "SiblingName.h"
 
@@ -54,25 +55,21 @@ bool removeLeftover(int folder, const QByteArray &name, const SaveLock &lock)
 
 namespace SaveLeftovers {
 
-int remove(const QString &target, const SaveLock &lock)
+int remove(const FolderHandle &folder, const QString &target, const SaveLock &lock)
 {
     int removed = 0;
 #ifdef Q_OS_UNIX
-    if (lock.state() != SaveLock::Held)
+    if (lock.state() != SaveLock::Held || !folder.isOpen())
         return 0;
-    const QFileInfo info(target);
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return 0;
+    const QString path = folder.filePath(target);
     // The names first: the folder changes as they go.
     QVector<QByteArray> names;
-    const int listed = ::dup(folder);
+    const int listed = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR *entries = listed >= 0 ? ::fdopendir(listed) : nullptr) {
         while (const dirent *entry = ::readdir(entries)) {
             const QByteArray name(entry->d_name);
-            if (name != QFile::encodeName(info.fileName()) &&
-                SiblingName::isTemporary(target, QFile::decodeName(name)))
+            if (name != QFile::encodeName(target) &&
+                SiblingName::isTemporary(path, QFile::decodeName(name)))
                 names.append(name);
         }
         ::closedir(entries);
@@ -80,9 +77,9 @@ int remove(const QString &target, const SaveLock &lock)
         ::close(listed);
     }
     for (const QByteArray &name : std::as_const(names))
-        removed += removeLeftover(folder, name, lock);
-    ::close(folder);
+        removed += removeLeftover(folder.handle(), name, lock);
 #else
+    Q_UNUSED(folder)
     Q_UNUSED(target)
     Q_UNUSED(lock)
 #endif

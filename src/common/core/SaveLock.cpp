@@ -1,6 +1,7 @@
 #include "SaveLock.h"
 
 #include "DurableFile.h"
+#include "FolderHandle.h"
 
 #include <QFile>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,18 +36,25 @@ Outcome lockWithoutWaiting(int fd)
     return errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
 }
 
-// Opens the file and locks it without waiting; the handle, or -1.
-int openLocked(const QString &path, Outcome &outcome)
+// Opens the regular file `name` of `folder` and locks it without waiting;
+// the handle, or -1. Not blocking on a pipe put there since; anything but
+// the regular file looked at is not opened at all.
+int openLocked(const FolderHandle &folder, const QString &name, Outcome &outcome)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat info;
+    const QByteArray encoded = QFile::encodeName(name);
+    if (::fstatat(folder.handle(), encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         outcome = errno == ENOENT ? Outcome::Missing : Outcome::Unavailable;
         return -1;
     }
-    outcome = lockWithoutWaiting(fd);
+    const int fd = S_ISREG(info.st_mode) ? ::openat(folder.handle(), encoded.constData(),
+                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                         : -1;
+    outcome = fd < 0 ? Outcome::Unavailable : lockWithoutWaiting(fd);
     if (outcome == Outcome::Locked)
         return fd;
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     return -1;
 }
 
@@ -59,14 +68,25 @@ int handleOf(const QFileDevice &file)
 
 } // namespace
 
-SaveLock::SaveLock(const QString &path, const QFileDevice *opened)
+SaveLock::SaveLock(const FolderHandle &folder, const QString &name, const QFileDevice *opened)
+{
+    lock(folder, name, opened);
+}
+
+SaveLock::SaveLock(const QString &path)
+{
+    const FolderHandle::Target target = FolderHandle::locate(path);
+    lock(target.folder, target.name, nullptr);
+}
+
+void SaveLock::lock(const FolderHandle &folder, const QString &name, const QFileDevice *opened)
 {
 #ifdef Q_OS_UNIX
-    if (path.isEmpty())
+    if (!folder.isOpen() || name.isEmpty())
         return;
     for (int i = 0; i < LockTries; ++i) {
         Outcome outcome;
-        const int fd = openLocked(path, outcome);
+        const int fd = openLocked(folder, name, outcome);
         if (outcome == Outcome::Missing && opened) {
             holdOpened(*opened);
             return;
@@ -77,7 +97,7 @@ SaveLock::SaveLock(const QString &path, const QFileDevice *opened)
         }
         // The name may have moved on to another file (a save that ended)
         // between the open and the lock: then that file is locked instead.
-        if (DurableFile::idOf(fd) == DurableFile::idAt(path, true)) {
+        if (DurableFile::idOf(fd) == folder.stateAt(name).id) {
             m_handles.append(fd);
             m_state = Held;
             return;
@@ -86,7 +106,8 @@ SaveLock::SaveLock(const QString &path, const QFileDevice *opened)
     }
     m_state = Busy;
 #else
-    Q_UNUSED(path)
+    Q_UNUSED(folder)
+    Q_UNUSED(name)
     Q_UNUSED(opened)
 #endif
 }
@@ -94,8 +115,12 @@ SaveLock::SaveLock(const QString &path, const QFileDevice *opened)
 SaveLock::~SaveLock()
 {
 #ifdef Q_OS_UNIX
-    for (int fd : std::as_const(m_handles))
+    for (int fd : std::as_const(m_handles)) {
+        // Unlocked before it is closed: a handle shared with the open map
+        // (holdOpened()) would keep the lock for as long as the map is open.
+        ::flock(fd, LOCK_UN);
         ::close(fd);
+    }
 #endif
 }
 

@@ -218,7 +218,8 @@ namespace {
 // answer (empty when cancelled), `chosenFilter` the save dialog's filter.
 void askHandler(CPrompt::Kind kind, QWidget *parent, const QString &caption,
                 const QString &directory, const QString &filter, QStringList &paths,
-                QString *chosenFilter = nullptr)
+                QString *chosenFilter = nullptr,
+                QFileDialog::Options options = QFileDialog::Options())
 {
     CPrompt::Request request;
     request.kind = kind;
@@ -226,6 +227,7 @@ void askHandler(CPrompt::Kind kind, QWidget *parent, const QString &caption,
     request.title = caption;
     request.directory = directory;
     request.filter = filter;
+    request.options = options;
     const CPrompt::Answer answer = handler()(request);
     if (chosenFilter)
         *chosenFilter = answer.filter;
@@ -279,7 +281,7 @@ QStringList CPrompt::getOpenFileNames(QWidget *parent, const QString &caption,
 }
 
 QString CPrompt::getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
-                                 const QString &filter)
+                                 const QString &filter, QFileDialog::Options options)
 {
     const CProgressAside aside;
     const QString start = startDirectory(directory);
@@ -287,12 +289,14 @@ QString CPrompt::getSaveFileName(QWidget *parent, const QString &caption, const 
     QString path;
     if (handler()) {
         QStringList paths;
-        askHandler(Kind::SaveFileName, parent, caption, start, filter, paths, &chosenFilter);
+        askHandler(Kind::SaveFileName, parent, caption, start, filter, paths, &chosenFilter,
+                   options);
         path = paths.value(0);
     } else {
         // The dialog adds the suffix itself, so it asks before replacing the
-        // file the name with suffix names.
+        // file the name with suffix names (unless the options say not to ask).
         QFileDialog dialog(parent, caption, start, filter);
+        dialog.setOptions(options);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(filterSuffix(filter.section(QStringLiteral(";;"), 0, 0)));
         QObject::connect(

@@ -39,7 +39,9 @@
 //
 // A save dialog answers with the chosen filter's suffix added when the typed
 // name has none ("test_edited" under "Particle Configuration File (*.pcf)"
-// gives "test_edited.pcf").
+// gives "test_edited.pcf"). It asks before an existing file is chosen unless
+// the caller's options say otherwise (QFileDialog::DontConfirmOverwrite, for a
+// file that is added to rather than replaced).
 class CPrompt
 {
 public:
@@ -78,8 +80,9 @@ public:
         int value = 0, minimum = 0, maximum = 0, step = 1; // getInt
         QString directory;                                 // after the remembered-directory rule
         QString filter;
-        QColor color;              // getColor's initial colour
-        QDialog *dialog = nullptr; // exec
+        QFileDialog::Options options; // getSaveFileName's
+        QColor color;                 // getColor's initial colour
+        QDialog *dialog = nullptr;    // exec
     };
 
     // The scripted answer. `ok` false means the user cancelled an input or
@@ -170,7 +173,8 @@ public:
                                         const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent = nullptr, const QString &caption = QString(),
                                    const QString &directory = QString(),
-                                   const QString &filter = QString());
+                                   const QString &filter = QString(),
+                                   QFileDialog::Options options = QFileDialog::Options());
     static QString getExistingDirectory(QWidget *parent = nullptr,
                                         const QString &caption = QString(),
                                         const QString &directory = QString());

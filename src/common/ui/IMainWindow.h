@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
@@ -24,14 +25,16 @@ public:
 
     // An empty directory opens the remembered one; a choice remembers the
     // chosen file's directory (the first file's; for a directory, its
-    // parent); cancelling gives an empty result and changes nothing.
+    // parent); cancelling gives an empty result and changes nothing. The save
+    // dialog's options are CPrompt::getSaveFileName's.
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
                                     const QString &directory = QString()) = 0;
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption,
                                          const QString &filter,
                                          const QString &directory = QString()) = 0;
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                    const QString &directory = QString()) = 0;
+                                    const QString &directory = QString(),
+                                    QFileDialog::Options options = QFileDialog::Options()) = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption,
                                          const QString &directory = QString()) = 0;
 

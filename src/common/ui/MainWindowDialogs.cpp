@@ -19,11 +19,12 @@ QStringList openFileNames(QWidget *parent, const QString &caption, const QString
     return CPrompt::getOpenFileNames(parent, caption, QString(), filter);
 }
 
-QString saveFileName(QWidget *parent, const QString &caption, const QString &filter)
+QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                     QFileDialog::Options options)
 {
     if (IMainWindow *main = IMainWindow::instance())
-        return main->getSaveFileName(parent, caption, filter);
-    return CPrompt::getSaveFileName(parent, caption, QString(), filter);
+        return main->getSaveFileName(parent, caption, filter, QString(), options);
+    return CPrompt::getSaveFileName(parent, caption, QString(), filter, options);
 }
 
 QString existingDirectory(QWidget *parent, const QString &caption)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,9 @@ namespace MainWindowDialogs {
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &filter);
 QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter);
-QString saveFileName(QWidget *parent, const QString &caption, const QString &filter);
+// `options` as CPrompt::getSaveFileName takes them.
+QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                     QFileDialog::Options options = QFileDialog::Options());
 QString existingDirectory(QWidget *parent, const QString &caption);
 
 } // namespace MainWindowDialogs

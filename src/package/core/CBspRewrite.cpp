@@ -1,7 +1,6 @@
 #include "CBspRewrite.h"
 
 #include "CPackageHierarchyNode.h"
-#include "CSaveFile.h"
 #include "DurableFile.h"
 #include "FlushSyncronizer.h"
 #include "PackageErrors.h"
@@ -54,7 +53,7 @@ CBspRewrite::CBspRewrite(CDelegateBSP &map, FlushSyncronizer *syncronizer, SaveL
     : m_map(map)
     , m_syncronizer(syncronizer)
     , m_lock(lock)
-    , m_target(CSaveFile::savedPath(map.fileName()))
+    , m_folder(map.m_folder)
 {
     std::copy(std::begin(map.m_lumps), std::end(map.m_lumps), std::begin(m_lumps));
 }
@@ -67,14 +66,21 @@ CBspRewrite::~CBspRewrite()
 void CBspRewrite::discard()
 {
     m_temp.close();
-    // A file that took the name since is another's, and stays.
-    if (m_created && !m_keepTemporary && DurableFile::idAt(m_temp.fileName()) == m_tempId)
-        QFile::remove(m_temp.fileName());
+    // A file that took the name since is another's, and stays. The folder
+    // is the one the file was made in, wherever it went since.
+    if (m_created && !m_keepTemporary)
+        m_folder.remove(m_tempName, m_tempId);
     m_created = false;
 }
 
 bool CBspRewrite::failWith(const QString &message)
 {
+    // A folder moved away under the save is why whatever failed failed
+    // (the new map, looked for where it was, does not read back).
+    if (m_folder.isOpen() && !m_folder.atItsPath()) {
+        m_message = m_folder.movedMessage();
+        return false;
+    }
     // A write to the temporary file that failed (a full disk) keeps the
     // system's reason; after any other failure writing still works and
     // nothing is added.
@@ -278,13 +284,18 @@ bool CBspRewrite::checkLimits()
 bool CBspRewrite::openTemporary()
 {
     // What saves that were cut off left beside the map is no one's now.
-    SaveLeftovers::remove(m_target, m_lock);
+    const QString &target = m_map.m_savedName;
+    SaveLeftovers::remove(m_folder, target, m_lock);
     // A new file under a name no file had: nothing another save wrote, nor a
     // link planted to turn the map onto another file, is ever written here.
+    // Closed to group and others (or as narrow as the map) until the map's
+    // mode is given to it after its last byte.
+    const quint32 mode = DurableFile::stateOf(m_map.m_file.handle()).mode & 0600;
     QString reason;
-    if (fault(Step::TemporaryFile, 0) || !DurableFile::createBeside(m_temp, m_target, &reason))
-        return failWith(E::Bsp::temporaryOpen(
-            QDir::toNativeSeparators(QFileInfo(m_target).absolutePath()), reason));
+    if (!fault(Step::TemporaryFile, 0))
+        m_tempName = m_folder.createBeside(m_temp, target, mode, QIODevice::ReadWrite, &reason);
+    if (m_tempName.isEmpty())
+        return failWith(E::Bsp::temporaryOpen(QDir::toNativeSeparators(m_folder.path()), reason));
     m_tempId = DurableFile::idOf(m_temp);
     m_lock.alsoHold(m_temp);
     m_created = true;
@@ -577,7 +588,7 @@ bool CBspRewrite::readBack()
     if (fault(Step::ReadBack, 0))
         return failWith(E::Bsp::readBack(QString::fromLatin1(E::FileOpen)));
     CDelegateBSP written;
-    if (!written.openMap(m_temp.fileName(), true, !m_pakfileWhole, false))
+    if (!written.openMap(temporaryPath(), true, !m_pakfileWhole, false))
         return failWith(E::Bsp::readBack(written.lastError()));
     // A written map that ends inside a lump would open cut, not whole.
     if (!written.cutLumps().isEmpty())

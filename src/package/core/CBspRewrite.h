@@ -36,8 +36,8 @@ struct CBspRewriteEntry
 };
 
 // Writes a complete new map for a delegate into a temporary file, a new file
-// under a name of its own beside the file the map's name links to, if it
-// does (no two saves share it): the lumps in the
+// under a name of its own beside the map, in the folder it was opened from
+// (no two saves share it): the lumps in the
 // order of their old offsets, packed from the end of the header on, each from
 // its pending bytes, its local file or its stored bytes, then the pakfile
 // rebuilt as a zip of stored files, and the header last. The delegate is not
@@ -59,9 +59,8 @@ public:
     bool run();
     const QString &message() const { return m_message; }
 
-    // The file the map is saved to: the one its name links to, if it does.
-    const QString &targetName() const { return m_target; }
-    QString temporaryName() const { return m_temp.fileName(); }
+    // The temporary file's name in the map's folder.
+    const QString &temporaryName() const { return m_tempName; }
     // The temporary file as made: only that file may take the map's name.
     const DurableFile::FileId &temporaryId() const { return m_tempId; }
     // The temporary file took the map's name, or is the only copy of the new
@@ -110,6 +109,7 @@ private:
     bool writeEndRecord(qint64 pakStart, qint64 directoryStart);
     bool writeHeader();
     bool finishTemporary();
+    QString temporaryPath() const { return m_folder.filePath(m_tempName); }
     // Opens the finished temporary file as a map, read-only.
     bool readBack();
 
@@ -124,8 +124,10 @@ private:
     CDelegateBSP &m_map;
     FlushSyncronizer *m_syncronizer;
     SaveLock &m_lock;
-    QString m_target;
+    // The map's folder, where the temporary file is made.
+    const FolderHandle &m_folder;
     QFile m_temp;
+    QString m_tempName;
     DurableFile::FileId m_tempId;
     bool m_created = false;
     bool m_keepTemporary = false;

@@ -82,7 +82,16 @@ bool CDelegateBSP::open(const QString &path, bool readOnly)
     // Here and not in openMap: the flush's read-back check must not repeat
     // them.
     reportWarnings();
+    locateSavedFile(path);
     return true;
+}
+
+void CDelegateBSP::locateSavedFile(const QString &path)
+{
+    FolderHandle::Target target = FolderHandle::locate(path);
+    m_folder = std::move(target.folder);
+    m_savedName = target.name;
+    m_refusedLink = target.refusedLink;
 }
 
 bool CDelegateBSP::openMap(const QString &path, bool readOnly, bool withPakfile, bool withTree)
@@ -340,6 +349,7 @@ int CDelegateBSP::lumpInfo(int lump, int field) const
 void CDelegateBSP::close()
 {
     m_file.close();
+    m_folder = FolderHandle();
 }
 
 const CPakfileEntry *CDelegateBSP::pakfileEntry(int index) const

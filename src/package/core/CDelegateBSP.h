@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BspRecords.h"
+#include "FolderHandle.h"
 #include "IPackageDelegate.h"
 
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 class CBinaryReader;
 class CBspRewrite;
+class SaveLock;
 
 // Name of a lump for an internal map version (19 to 22): "Unused" for a slot
 // without a name in that version, "Unknown" outside 0 to 63.
@@ -62,6 +64,15 @@ public:
     // Field 1 offset, 2 length, 3 version, 4 four-character code (b0 in the
     // top byte); 0 for other fields or lumps outside 0 to 63.
     int lumpInfo(int lump, int field) const;
+    // The lump is stored compressed (BspCompression): its four-CC is not 0,
+    // or its stored bytes begin with the compression mark.
+    bool lumpCompressed(int lump);
+    // The game lump at this position is compressed: bit 0 of its flags, or
+    // its bytes begin with the mark.
+    bool gameLumpCompressed(int index) const;
+    // The four-CC (four bytes as stored) the next flush writes for the lump.
+    // False, changing nothing, for another length or a lump outside 0 to 63.
+    bool setLumpFourCC(int lump, const QByteArray &code);
     // Also decides whether the directory's offsets are absolute (the usual
     // case) or count from lump 35's first byte, as some builds write them.
     bool readGameLumps();
@@ -183,6 +194,13 @@ protected:
     bool m_gameLumpsRelative = false;
     QVector<int> m_cutLumps;
     ReadCount m_pakfileReads;
+    // Where the map is saved, decided when it was opened: the folder the
+    // file was opened in (held open: a save writes there or nowhere) and the
+    // file's name there, the links to it resolved. Where a link on the way
+    // is one the system does not follow for this user, that link instead.
+    FolderHandle m_folder;
+    QString m_savedName;
+    QString m_refusedLink;
 
 private:
     // open() with the pakfile left unread when withPakfile is false, and
@@ -225,7 +243,12 @@ private:
     // one takes its free name). False with the message to report.
     bool swapFlushedFile(CBspRewrite &rewrite, QString &message);
     // Gives the map as it stands the backup's name. False with the message.
-    bool makeBackup(const QString &mapName, QString &message) const;
+    bool makeBackup(QString &message) const;
+    // Notes where the map just opened from `path` is saved.
+    void locateSavedFile(const QString &path);
+    // Why a save of the map must not start, or go on, as the lock and the
+    // map's name stand; empty where it may.
+    QString saveRefusal(const SaveLock &lock) const;
     // Takes the records of the map just written and renumbers the pakfile
     // nodes after it.
     void adoptRewrite(const CBspRewrite &rewrite, FlushSyncronizer *syncronizer);

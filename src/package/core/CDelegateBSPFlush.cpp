@@ -3,13 +3,15 @@
 #include "CBspRewrite.h"
 #include "CDelegateBSP.h"
 #include "CPackageHierarchyNode.h"
-#include "CSaveFile.h"
 #include "DurableFile.h"
 #include "FlushSyncronizer.h"
+#include "LinkRule.h"
 #include "PackageErrors.h"
 #include "SaveLock.h"
 #include "SiblingName.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace E = PackageErrors;
@@ -20,39 +22,40 @@ bool CDelegateBSP::flushFault(FlushStep, int) const
     return false;
 }
 
-namespace {
-
-// Why a save of the map open as `file` under the name `target` must not
-// start; empty where it may.
-QString refusal(const SaveLock &lock, const QFileDevice &file, const QString &target)
+QString CDelegateBSP::saveRefusal(const SaveLock &lock) const
 {
-    if (lock.state() == SaveLock::Busy)
-        return QString::fromLatin1(E::Bsp::SaveInProgress);
-    const DurableFile::FileId opened = DurableFile::idOf(file);
+    const DurableFile::FileId opened = DurableFile::idOf(m_file);
     if (!opened.isValid())
         return QString();
+    if (!m_refusedLink.isEmpty())
+        return LinkRule::notFollowed(m_refusedLink);
+    if (!m_folder.isOpen())
+        return E::withReason(QString::fromLatin1(E::FileOpen), m_folder.openError());
+    if (lock.state() == SaveLock::Busy)
+        return QString::fromLatin1(E::Bsp::SaveInProgress);
+    // The map is saved in the folder it was opened from or not at all: where
+    // that folder went, or whose folder has its path now, is not for the
+    // save to guess.
+    QString reason;
+    if (!m_folder.atItsPath(&reason))
+        return reason.isEmpty() ? E::Bsp::otherFolder(QDir::toNativeSeparators(m_folder.path()))
+                                : E::withReason(QString::fromLatin1(E::FileOpen), reason);
     // A map another save replaced since this one read it would lose that
-    // save's edits if written from what was read.
-    const DurableFile::FileId present = DurableFile::idAt(target, true);
-    if (present.isValid())
-        return present == opened ? QString() : QString::fromLatin1(E::Bsp::MapReplaced);
-    // A map deleted while open is saved anew where it was (its open file
-    // holds all there is of it), but never into a folder that is gone or
-    // moved: where the map went is not for the save to guess.
-    const QString reason = DurableFile::folderFailure(target);
-    return reason.isEmpty() ? QString() : E::withReason(QString::fromLatin1(E::FileOpen), reason);
+    // save's edits if written from what was read; a link or any other file
+    // put at its name is not the map either. A map deleted while open is
+    // saved anew where it was: its open file holds all there is of it.
+    const DurableFile::FileId present = m_folder.stateAt(m_savedName).id;
+    return present.isValid() && present != opened ? QString::fromLatin1(E::Bsp::MapReplaced)
+                                                  : QString();
 }
-
-} // namespace
 
 bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
 {
     // Held until the delegate has taken the new map: a second save of the
     // map meanwhile, by this program or another, is refused.
-    const QString target = CSaveFile::savedPath(fileName());
-    SaveLock lock(target, &m_file);
+    SaveLock lock(m_folder, m_savedName, &m_file);
     CBspRewrite rewrite(*this, syncronizer, lock);
-    QString message = refusal(lock, m_file, target);
+    QString message = saveRefusal(lock);
     bool done = false;
     if (message.isEmpty()) {
         if (!(done = rewrite.run()))
@@ -80,33 +83,39 @@ bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
     return true;
 }
 
-bool CDelegateBSP::makeBackup(const QString &mapName, QString &message) const
+bool CDelegateBSP::makeBackup(QString &message) const
 {
     // Made under a new name of its own, then renamed onto the backup's: the
     // backup's name holds a whole backup at every moment, and one that an
     // earlier save left (which the user may not remove in a shared folder)
     // is replaced rather than in the way.
-    const QString backupName = SiblingName::backup(mapName);
+    const QString map = m_folder.filePath(m_savedName);
+    const QString backupName = QFileInfo(SiblingName::backup(map)).fileName();
     // Another user's backup in a shared folder is that user's alone to
     // replace: this user's own stands beside it.
-    const QString own = SiblingName::of(mapName, QLatin1Char('.') + DurableFile::userTag() +
-                                                     QStringLiteral(".backup"));
+    const QString own = QFileInfo(SiblingName::of(map, QLatin1Char('.') + DurableFile::userTag() +
+                                                           QStringLiteral(".backup")))
+                            .fileName();
     QString reason = QStringLiteral("Unknown error");
     const QString made = flushFault(FlushStep::Backup, 0)
                              ? QString()
-                             : DurableFile::linkOrCopyBeside(mapName, mapName, &reason);
-    const DurableFile::FileId madeId = DurableFile::idAt(made);
+                             : m_folder.linkOrCopyBeside(m_savedName, &reason);
+    const DurableFile::FileId madeId =
+        made.isEmpty() ? DurableFile::FileId() : m_folder.stateAt(made).id;
+    const bool ready = madeId.isValid() && !flushFault(FlushStep::Backup, 1);
+    const bool moved = ready && !m_folder.atItsPath();
     const bool named =
-        madeId.isValid() && !flushFault(FlushStep::Backup, 1) &&
-        (DurableFile::replace(made, backupName, &reason) ||
-         (DurableFile::isOthersFile(backupName) && DurableFile::replace(made, own, &reason)));
+        ready && !moved &&
+        (m_folder.replace(made, backupName, &reason) ||
+         (m_folder.isOthersFile(backupName) && m_folder.replace(made, own, &reason)));
     // Still there after a rename too: rename(2) between two names of one
     // file (a backup that a failed swap left as a second name of the map)
     // does nothing.
-    if (madeId.isValid() && DurableFile::idAt(made) == madeId)
-        QFile::remove(made);
+    if (madeId.isValid())
+        m_folder.remove(made, madeId);
     if (!named)
-        message = E::Bsp::backupFailed(backupName, reason);
+        message = moved ? m_folder.movedMessage()
+                        : E::Bsp::backupFailed(m_folder.filePath(backupName), reason);
     return named;
 }
 
@@ -118,20 +127,30 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
     // the name in one rename. A map opened through a link is saved where the
     // link points, and the link stays. A map deleted while open has no old
     // file under its name to keep: the new one takes the name only while
-    // nothing has it.
-    const QString mapName = rewrite.targetName();
-    const DurableFile::FileId present = DurableFile::idAt(mapName, true);
+    // nothing has it. All of it in the folder the map was opened from, while
+    // that folder is where it was.
+    const QString &mapName = m_savedName;
+    const DurableFile::FileId present = m_folder.stateAt(mapName).id;
     const bool anew = !present.isValid();
     if (!anew && present != DurableFile::idOf(m_file)) {
         message = QString::fromLatin1(E::Bsp::MapReplaced);
         return false;
     }
-    if (!anew && !makeBackup(mapName, message))
+    if (!m_folder.atItsPath()) {
+        message = m_folder.movedMessage();
+        return false;
+    }
+    if (!anew && !makeBackup(message))
         return false;
     // Only the file this save wrote takes the map's name (held open by the
     // save's lock, its identity cannot pass to another file meanwhile).
-    if (DurableFile::idAt(rewrite.temporaryName()) != rewrite.temporaryId()) {
+    if (m_folder.stateAt(rewrite.temporaryName()).id != rewrite.temporaryId()) {
         message = QString::fromLatin1(E::Bsp::TemporaryReplaced);
+        return false;
+    }
+    const bool faulted = flushFault(FlushStep::Replace, 0);
+    if (!faulted && !m_folder.atItsPath()) {
+        message = m_folder.movedMessage();
         return false;
     }
 
@@ -141,13 +160,13 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
     if (!anew)
         m_file.close();
     QString reason = QStringLiteral("Unknown error");
-    const bool placed = !flushFault(FlushStep::Replace, 0) &&
-                        (anew ? DurableFile::placeNew(rewrite.temporaryName(), mapName, &reason)
-                              : DurableFile::replace(rewrite.temporaryName(), mapName, &reason));
+    const bool placed =
+        !faulted && (anew ? m_folder.placeNew(rewrite.temporaryName(), mapName, &reason)
+                          : m_folder.replace(rewrite.temporaryName(), mapName, &reason));
     if (!placed) {
         // Nothing has moved: the old map simply opens again, or is still
         // open. A file that took a deleted map's name meanwhile is another's.
-        if (anew && DurableFile::idAt(mapName).isValid())
+        if (anew && m_folder.stateAt(mapName).id.isValid())
             message = QString::fromLatin1(E::Bsp::MapReplaced);
         else
             message =
@@ -156,7 +175,7 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
     }
     m_file.close();
     rewrite.keepTemporary();
-    DurableFile::syncFolderOf(mapName);
+    m_folder.sync();
     if (!flushFault(FlushStep::Reopen, 0) &&
         m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return true;

@@ -15,6 +15,12 @@ bool isRefusedCharacter(QChar c)
 
 } // namespace
 
+QString CPackageExtraction::pathNotCreated(const QString &path, const QString &reason)
+{
+    // One pass: a "%" in the path stays as it is.
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(PathNotCreated).arg(path), reason);
+}
+
 bool CPackageExtraction::isSafeName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&

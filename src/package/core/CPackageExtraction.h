@@ -28,6 +28,8 @@ public:
     static constexpr const char ApplicationNotStarted[] =
         "File Error: Unable to open \"%1\" with its associated application";
 
+    // PathNotCreated for `path`, and the reason in parentheses.
+    static QString pathNotCreated(const QString &path, const QString &reason);
     // A name usable as one file or folder inside the output folder: not empty,
     // not "." or "..", and without "/", "\" or NUL.
     static bool isSafeName(const QString &name);

@@ -169,6 +169,11 @@ QString backupFailed(const QString &backup, const QString &reason)
     return QStringLiteral("File Error: Unable to make the backup \"%1\" (%2)").arg(backup, reason);
 }
 
+QString otherFolder(const QString &folder)
+{
+    return QString::fromLatin1(OtherFolder).arg(folder);
+}
+
 static QString lumpList(const QVector<int> &lumps)
 {
     QStringList numbers;

@@ -141,6 +141,12 @@ QString temporaryOpen(const QString &folder, const QString &reason);
 QString swapFailed(const QString &reason, bool reopened);
 // "File Error: Unable to make the backup \"<backup>\" (<reason>)"
 QString backupFailed(const QString &backup, const QString &reason);
+// A map's folder whose path another folder (or a link) has taken since the
+// map was opened: "File Error: The folder \"<folder>\" is not the one the
+// map was opened from"
+constexpr const char OtherFolder[] =
+    "File Error: The folder \"%1\" is not the one the map was opened from";
+QString otherFolder(const QString &folder);
 // Warning of an open: "Map Warning: The map file is cut short inside lumps
 // 8, 40; they are read up to its end, and the map cannot be saved", then
 // each of `unread` on a line of its own.

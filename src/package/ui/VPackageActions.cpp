@@ -3,13 +3,13 @@
 #include "VPackage.h"
 
 #include "CDesktopFile.h"
+#include "CExtractionFile.h"
 #include "CFileVTF.h"
 #include "CPackageExtraction.h"
 #include "CPackageHierarchyNode.h"
 #include "CPackageProperties.h"
 #include "CPackageSearch.h"
 #include "CPrompt.h"
-#include "CSaveFile.h"
 #include "CSessionDirectory.h"
 #include "IMainWindow.h"
 #include "IPackageDelegate.h"
@@ -24,7 +24,6 @@
 #include "uifunctions.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,12 +40,14 @@ const QString PackageFilter =
                    "Valve Binary Space Partition (*.bsp);;Game Cache File (*.gcf);;"
                    "No Cache File (*.ncf);;Valve Package File (*.vpk)");
 
-// Writes an entry's current bytes to a new file; an existing file at the
-// target is replaced only once every byte has arrived.
-bool writeEntry(IPackageDelegate &delegate, CPackageHierarchyNode *node, const QString &target,
-                QString &error)
+// Writes an entry's current bytes to a new file `relative` below the chosen
+// folder; a file of the user's own already there is replaced only once every
+// byte has arrived.
+bool writeEntry(IPackageDelegate &delegate, CPackageHierarchyNode *node,
+                const CExtractionFolder &folder, const QString &relative, QString &error)
 {
-    CSaveFile file(target);
+    CExtractionFile file(folder, relative);
+    const QString target = file.fileName();
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.failure(QString::fromLatin1(CPackageExtraction::NotOpened).arg(target));
         return false;
@@ -168,7 +169,9 @@ void VPackage::extractNodes(const QVector<CPackageHierarchyNode *> &nodes)
     dialog.setLabelText(QStringLiteral("Extracting..."));
     dialog.setMaximum(total);
 
-    QDir folders;
+    // Held from here on: every folder and file below it is reached through
+    // it, and none of another user's is written.
+    const CExtractionFolder folder(output);
     // Steps of refused folders' contents, which are never visited: counted as
     // done, so a run whose only trouble was such names still ends with Ok.
     int skipped = 0;
@@ -177,24 +180,24 @@ void VPackage::extractNodes(const QVector<CPackageHierarchyNode *> &nodes)
         const Work w = work[i];
         CPackageHierarchyNode *node = w.node;
         const QString name = node->name();
-        const QString target = output + w.folder + QLatin1Char('/') + name;
+        const QString relative = w.folder + QLatin1Char('/') + name;
         if (!CPackageExtraction::isSafeName(name)) {
             // A name from the archive must not lead out of the chosen folder.
-            dialog.log(QString::fromLatin1(CPackageExtraction::UnsafeName)
-                           .arg(w.folder + QLatin1Char('/') + name),
-                       true);
+            dialog.log(QString::fromLatin1(CPackageExtraction::UnsafeName).arg(relative), true);
             skipped += CPackageExtraction::workTotal(node) - 1;
         } else if (node->isFolder()) {
-            if (folders.mkpath(target)) {
+            QString reason;
+            if (folder.makePath(relative, &reason)) {
                 for (int c = 0; c < node->childCount(); ++c)
-                    work.append({node->child(unsigned(c)), w.folder + QLatin1Char('/') + name});
+                    work.append({node->child(unsigned(c)), relative});
             } else {
-                dialog.log(QString::fromLatin1(CPackageExtraction::PathNotCreated).arg(target),
-                           true);
+                // What is below it is left out with it.
+                dialog.log(CPackageExtraction::pathNotCreated(output + relative, reason), true);
+                skipped += CPackageExtraction::workTotal(node) - 1;
             }
         } else {
             QString error;
-            if (!writeEntry(*m_delegate, node, target, error))
+            if (!writeEntry(*m_delegate, node, folder, relative, error))
                 dialog.log(error, true);
         }
         if (dialog.isCanceled)

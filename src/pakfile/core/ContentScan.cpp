@@ -115,6 +115,11 @@ private:
     void scanEntity(const QString &line);
     void scanStaticProps();
     void scanMapFiles();
+    // False, logging why, for a lump or game lump stored compressed: read as
+    // plain, its bytes would give names of files that are none.
+    bool readable(int lump);
+    bool gameLumpReadable(qint32 id);
+    QString mapName() const { return QFileInfo(m_map.fileName()).fileName(); }
 
     CDelegateBSP &m_map;
     const quint16 m_mask;
@@ -225,7 +230,8 @@ void Scan::scanPackedDocument(int index)
 
 void Scan::scanMaterials()
 {
-    const QVector<QByteArray> strings = m_map.texdataStrings();
+    const QVector<QByteArray> strings =
+        readable(BspFormat::TexdataStringLump) ? m_map.texdataStrings() : QVector<QByteArray>();
     phase("Scanning materials...", strings.size());
     for (int i = 0; i < strings.size(); ++i) {
         const QString name = ScanPath::textBeforeNul(strings[i]);
@@ -243,7 +249,8 @@ void Scan::scanMaterials()
 
 void Scan::scanEntities()
 {
-    const QVector<QByteArray> lines = m_map.entityLines();
+    const QVector<QByteArray> lines =
+        readable(BspFormat::EntityLump) ? m_map.entityLines() : QVector<QByteArray>();
     phase("Scanning entities...", lines.size());
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = ScanPath::textBeforeNul(lines[i]);
@@ -308,7 +315,9 @@ void Scan::scanEntity(const QString &line)
 
 void Scan::scanStaticProps()
 {
-    const QVector<QByteArray> names = m_map.staticPropModelNames();
+    const QVector<QByteArray> names = gameLumpReadable(BspFormat::StaticPropGameLumpId)
+                                          ? m_map.staticPropModelNames()
+                                          : QVector<QByteArray>();
     phase("Scanning static props...", names.size());
     for (int i = 0; i < names.size(); ++i) {
         // Dictionary names are NUL-padded to their fixed width.
@@ -317,6 +326,29 @@ void Scan::scanStaticProps()
             record(name, Follow::Model);
         step(i + 1);
     }
+}
+
+bool Scan::readable(int lump)
+{
+    if (!m_map.lumpCompressed(lump))
+        return true;
+    m_result.errors << QString::fromLatin1(E::CompressedLump)
+                           .arg(QString::number(lump), bspLumpName(m_map.version(), lump),
+                                mapName());
+    return false;
+}
+
+bool Scan::gameLumpReadable(qint32 id)
+{
+    if (!m_map.gameLumpCompressed(m_map.gameLumpIndex(id)))
+        return true;
+    // The id's four characters, first in its top byte.
+    QByteArray name;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        name += char(quint32(id) >> shift);
+    m_result.errors
+        << QString::fromLatin1(E::CompressedGameLump).arg(QString::fromLatin1(name), mapName());
+    return false;
 }
 
 // Per-map files are compared with regard to case: two patterns may name two

@@ -10,6 +10,13 @@ inline const char *const UnableToReadParticleMaterial = "Read Error: Unable to r
 // A path built from a file's contents that would leave the game folder or
 // names no file (empty, "." or ".." parts, an absolute or drive form).
 inline const char *const UnsafePath = "Read Error: Refusing unsafe path \"%1\"";
+// A source of the scan stored compressed, which is not read (%1: the lump's
+// number, %2: its name, %3: the map's file name).
+inline const char *const CompressedLump =
+    "Read Error: Lump %1 (%2) of \"%3\" is compressed (LZMA) and cannot be scanned";
+// The same for a game lump (%1: its id, such as "sprp").
+inline const char *const CompressedGameLump =
+    "Read Error: Game lump \"%1\" of \"%2\" is compressed (LZMA) and cannot be scanned";
 // References followed inside references beyond the nesting limit.
 inline const char *const NestedTooDeeply = "Read Error: References nested too deeply at \"%1\"";
 

@@ -5,10 +5,10 @@
 
 #include "BspRecords.h"
 #include "CDelegateBSP.h"
+#include "CExtractionFile.h"
 #include "CPackageHierarchyNode.h"
 #include "CPakfileExport.h"
 #include "CPrompt.h"
-#include "CSaveFile.h"
 #include "FlushSyncronizer.h"
 #include "MainWindowDialogs.h"
 #include "PakfileErrors.h"
@@ -46,6 +46,7 @@ public:
         , m_box(box)
         , m_progress(progress)
         , m_folder(folder)
+        , m_output(folder)
         , m_preserve(preserve)
     {}
 
@@ -63,6 +64,8 @@ private:
     QMessageBox &m_box;
     QProgressDialogger &m_progress;
     QString m_folder;
+    // Every folder and file of the run is reached through it.
+    const CExtractionFolder m_output;
     bool m_preserve;
     bool m_modifiedYesToAll = false;
     bool m_modifiedNoToAll = false;
@@ -121,8 +124,10 @@ bool EntrySaveRun::save(CPackageHierarchyNode *node)
     QString relative;
     if (m_preserve && !node->path(false).isEmpty()) {
         relative = node->path(false) + QLatin1Char('/');
-        if (!makePath(m_folder + relative)) {
-            logError(text(E::UnableToCreatePath).arg(m_folder + relative));
+        QString reason;
+        if (!m_output.makePath(relative, &reason)) {
+            logError(text(E::UnableToCreatePath).arg(m_folder + relative) +
+                     QStringLiteral(" (%1)").arg(reason));
             return true;
         }
     }
@@ -135,7 +140,7 @@ bool EntrySaveRun::save(CPackageHierarchyNode *node)
         logError(text(E::NodeHasNoData).arg(entryPath));
         return true;
     }
-    CSaveFile out(target);
+    CExtractionFile out(m_output, relative + node->name());
     if (!out.open(QIODevice::WriteOnly)) {
         logError(out.failure(text(E::UnableToOpenQuoted).arg(target)));
         return true;
@@ -209,6 +214,10 @@ void VPakfile::pakFileSave()
     const bool preserve =
         CPrompt::question(this, windowTitle(), text(T::PreserveStructure),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+
+    // The structure is kept in the chosen folder, made if it went missing.
+    if (preserve)
+        makePath(folder);
 
     QMessageBox box(this);
     setUpRunQuestion(box);

@@ -212,7 +212,11 @@ QList<DMXElement *> CFilePCF::removeElements(const QList<DMXElement *> &targets,
     auto isRemoved = [&](DMXElement *candidate) { return removed.contains(candidate); };
     elements.erase(std::remove_if(elements.begin(), elements.end(), isRemoved), elements.end());
     m_unowned.erase(std::remove_if(m_unowned.begin(), m_unowned.end(), isRemoved), m_unowned.end());
-    if (removedOut)
+    // Handed over whole where the caller's set is empty: a conversion may
+    // remove hundreds of thousands.
+    if (removedOut && removedOut->isEmpty())
+        removedOut->swap(removed);
+    else if (removedOut)
         removedOut->unite(removed);
     if (deleteElements) {
         qDeleteAll(tops);
@@ -225,26 +229,35 @@ void CFilePCF::dropReferencesTo(const QSet<DMXElement *> &targets)
 {
     if (targets.isEmpty())
         return;
+    // Each list and each attribute set is filtered in one pass: a list that
+    // names many of the targets between elements it keeps would otherwise
+    // shift its tail once per target.
+    auto named = [&](DMXElement *item) { return targets.contains(item); };
     for (DMXElement *element : std::as_const(elements)) {
         if (!element)
             continue;
-        for (int i = element->attributes.size() - 1; i >= 0; --i) {
-            DMXAttribute *attribute = element->attributes[i];
-            if (!attribute)
+        // The attributes that stay, once the first one goes.
+        QList<DMXAttribute *> kept;
+        bool dropped = false;
+        const DMXAttributeList &attributes = element->attributes;
+        for (int i = 0; i < attributes.size(); ++i) {
+            DMXAttribute *attribute = attributes[i];
+            DMXElement *single = attribute ? attribute->element() : nullptr;
+            if (single && named(single)) {
+                if (!dropped)
+                    kept = attributes.toList().mid(0, i);
+                dropped = true;
+                attribute->setOwnsValue(false);
+                m_detached.append(attribute);
                 continue;
-            if (DMXElement *single = attribute->element()) {
-                if (targets.contains(single)) {
-                    element->attributes.removeAt(i);
-                    attribute->setOwnsValue(false);
-                    m_detached.append(attribute);
-                }
-            } else if (DMXElementList *list = attribute->elementList()) {
-                for (int j = list->size() - 1; j >= 0; --j) {
-                    if (targets.contains(list->at(j)))
-                        list->removeAt(j);
-                }
             }
+            if (DMXElementList *list = attribute ? attribute->elementList() : nullptr)
+                list->erase(std::remove_if(list->begin(), list->end(), named), list->end());
+            if (dropped)
+                kept.append(attribute);
         }
+        if (dropped)
+            element->attributes = kept;
     }
 }
 
@@ -283,6 +296,13 @@ bool CFilePCF::copySystems(const QList<DMXElement *> &systems, QList<DMXElement 
         DMXElement *copy = DMXElement::copyOwnedTree(collected[i], treeCopies[i], unresolved[i]);
         systemCopies.insert(collected[i], copy);
         made.append(copy);
+        // A "child" link to anything but a system (in a damaged file, the
+        // entry itself) names nothing in the copy: nothing else comes along
+        // as a system, and the conversion takes the entry out.
+        for (const DMXReference &link : copy->childLinks()) {
+            if (link.element->type != systemType && !link.attribute->ownsValue())
+                link.attribute->setValue(ATTRIBUTE_ELEMENT, nullptr);
+        }
     }
     bool linked = true;
     auto link = [&](int tree, DMXElement *original) -> DMXElement * {

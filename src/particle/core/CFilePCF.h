@@ -61,7 +61,8 @@ public:
 
     // Copies of the given systems and of every system they name as children
     // (any depth), each once, the "child" links among the copies pointing at
-    // the copies. False (nothing made) when the list is empty or names
+    // the copies; a "child" link to anything but a system names nothing in
+    // the copy. False (nothing made) when the list is empty or names
     // something that is not a system of this document. The caller owns the
     // copies.
     bool copySystems(const QList<DMXElement *> &systems, QList<DMXElement *> *copies) const;

@@ -50,26 +50,16 @@ void detachOwned(DMXElement *element, QVector<DMXElement *> &doomed, DMXPointerS
     }
 }
 
-// The ("child" attribute, system) pairs of a system's own "children" list.
+// The ("child" attribute, system) pairs of a system's own "children" list:
+// a link to anything but a system names none.
 DMXReferenceList directChildren(const DMXElement *system)
 {
     DMXReferenceList out;
-    if (!system || system->type != systemType)
+    if (!system)
         return out;
-    for (const DMXAttribute *children : system->attributes) {
-        const DMXElementList *entries = children ? children->elementList() : nullptr;
-        if (!entries || children->name() != childrenName)
-            continue;
-        for (const DMXElement *entry : *entries) {
-            if (!entry || entry->type != childEntryType)
-                continue;
-            for (DMXAttribute *link : entry->attributes) {
-                // Only an ELEMENT "child" names a system; anything else of that
-                // name is not followed.
-                if (link && link->name() == childName && link->element())
-                    out.append({link, link->element()});
-            }
-        }
+    for (const DMXReference &link : system->childLinks()) {
+        if (link.element->type == systemType)
+            out.append(link);
     }
     return out;
 }
@@ -257,6 +247,29 @@ DMXAttribute *DMXElement::attribute(const QString &attributeName) const
             return candidate;
     }
     return nullptr;
+}
+
+DMXReferenceList DMXElement::childLinks() const
+{
+    DMXReferenceList out;
+    if (type != systemType)
+        return out;
+    for (const DMXAttribute *children : attributes) {
+        const DMXElementList *entries = children ? children->elementList() : nullptr;
+        if (!entries || children->name() != childrenName)
+            continue;
+        for (const DMXElement *entry : *entries) {
+            if (!entry || entry->type != childEntryType)
+                continue;
+            for (DMXAttribute *link : entry->attributes) {
+                // Only an ELEMENT "child" is a link; anything else of that
+                // name is not followed.
+                if (link && link->name() == childName && link->element())
+                    out.append({link, link->element()});
+            }
+        }
+    }
+    return out;
 }
 
 DMXReferenceList DMXElement::childSystems(uint maxDepth, uint depth) const

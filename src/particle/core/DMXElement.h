@@ -63,9 +63,14 @@ public:
     // The first attribute of that exact name, or null.
     DMXAttribute *attribute(const QString &attributeName) const;
 
+    // For a "DmeParticleSystemDefinition": each ("child" attribute, element)
+    // pair of the "DmeParticleChild" entries of its own "children" list,
+    // whatever the element is (a damaged file may name a non-system).
+    DMXReferenceList childLinks() const;
     // For a "DmeParticleSystemDefinition": each ("child" attribute, system)
     // pair of its "children" list, each followed (depth first, while depth is
-    // below maxDepth) by the pairs of that system. A system is expanded once.
+    // below maxDepth) by the pairs of that system. A system is expanded once;
+    // a link to anything but a "DmeParticleSystemDefinition" is no pair.
     DMXReferenceList childSystems(uint maxDepth = 0, uint depth = 0) const;
     // Every (attribute, element) pair below this element, depth first. An
     // ELEMENT reference is followed without limit; ELEMENT_ARRAY items while

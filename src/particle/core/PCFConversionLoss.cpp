@@ -2,6 +2,8 @@
 
 #include "PCFToolTexts.h"
 
+#include <algorithm>
+
 namespace {
 
 QString latin1(const char *text)
@@ -9,12 +11,20 @@ QString latin1(const char *text)
     return QString::fromLatin1(text);
 }
 
-int total(const QMap<PCFConversionLoss::Key, int> &counts)
+int total(const QHash<PCFConversionLoss::Key, int> &counts)
 {
     int sum = 0;
     for (int count : counts)
         sum += count;
     return sum;
+}
+
+// The keys in order, for a text that reads the same in every run.
+QList<PCFConversionLoss::Key> sortedKeys(const QHash<PCFConversionLoss::Key, int> &counts)
+{
+    QList<PCFConversionLoss::Key> keys = counts.keys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 QString counted(const QString &item, int count)
@@ -53,19 +63,18 @@ QString PCFConversionLoss::text(const QString &subject) const
     QStringList sections;
     if (!m_functions.isEmpty()) {
         QStringList items;
-        for (auto it = m_functions.cbegin(); it != m_functions.cend(); ++it)
-            items << counted(latin1(PCFText::LostFunction).arg(it.key().first, it.key().second),
-                             it.value());
+        for (const Key &key : sortedKeys(m_functions))
+            items << counted(latin1(PCFText::LostFunction).arg(key.first, key.second),
+                             m_functions.value(key));
         sections << latin1(PCFText::LostFunctions).arg(functionCount()).arg(items.join(", "));
     }
     if (!m_parameters.isEmpty()) {
         QStringList items;
-        for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
-            const QString item =
-                it.key().first.isEmpty()
-                    ? latin1(PCFText::LostSystemParameter).arg(it.key().second)
-                    : latin1(PCFText::LostParameter).arg(it.key().second, it.key().first);
-            items << counted(item, it.value());
+        for (const Key &key : sortedKeys(m_parameters)) {
+            const QString item = key.first.isEmpty()
+                                     ? latin1(PCFText::LostSystemParameter).arg(key.second)
+                                     : latin1(PCFText::LostParameter).arg(key.second, key.first);
+            items << counted(item, m_parameters.value(key));
         }
         sections << latin1(PCFText::LostParameters).arg(parameterCount()).arg(items.join(", "));
     }

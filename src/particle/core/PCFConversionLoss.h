@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -26,8 +26,10 @@ public:
     int functionCount() const;
     int parameterCount() const;
     const QString &system() const { return m_system; }
-    const QMap<Key, int> &functions() const { return m_functions; }
-    const QMap<Key, int> &parameters() const { return m_parameters; }
+    // Counted in no order (a conversion may drop hundreds of thousands);
+    // text() sorts them.
+    const QHash<Key, int> &functions() const { return m_functions; }
+    const QHash<Key, int> &parameters() const { return m_parameters; }
 
     // One line for the output pane and the batch log; `subject` names the
     // document.
@@ -35,8 +37,8 @@ public:
 
 private:
     QString m_system;
-    QMap<Key, int> m_functions;
-    QMap<Key, int> m_parameters;
+    QHash<Key, int> m_functions;
+    QHash<Key, int> m_parameters;
 };
 
 // The losses of one conversion, one per system that lost anything, in the

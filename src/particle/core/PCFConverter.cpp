@@ -26,6 +26,7 @@ namespace {
 
 const QString childrenName = QStringLiteral("children");
 const QString childEntryType = QStringLiteral("DmeParticleChild");
+const QString systemType = QStringLiteral("DmeParticleSystemDefinition");
 const QString childName = QStringLiteral("child");
 const QString delayName = QStringLiteral("delay");
 const QString functionNameName = QStringLiteral("functionName");
@@ -87,7 +88,8 @@ private:
     int match(const DMXElement *templateElement, const TemplateIndex &index,
               const DMXAttribute *attribute) const;
     void conformOne(const ConformTask &task, QVector<ConformTask> &pending);
-    void conformEntries(DMXAttribute *attribute, const TemplateIndex &index, int templatePosition,
+    void conformEntries(const DMXElement *owner, DMXAttribute *attribute,
+                        const TemplateIndex &index, int templatePosition,
                         QVector<ConformTask> &pending);
     void cleanChildren(DMXElement *owner, DMXAttribute *children);
     void cutLoose(DMXElement *owner, DMXAttribute *attribute);
@@ -206,9 +208,26 @@ void Conformer::cutLoose(DMXElement *owner, DMXAttribute *attribute)
     delete attribute;
 }
 
-// A "children" list keeps only "DmeParticleChild" entries whose ELEMENT
-// "child" names an element (a null one names none) and gains a FLOAT "delay"
-// of 0 where it lacks one.
+// True when an ELEMENT "child" of the entry names a particle system: a link
+// to anything else, the entry itself in a damaged file, names nothing.
+bool namesSystem(const DMXElement *entry)
+{
+    for (const DMXAttribute *attribute : entry->attributes) {
+        const DMXElement *child =
+            attribute && attribute->type() == ATTRIBUTE_ELEMENT && attribute->name() == childName
+                ? attribute->element()
+                : nullptr;
+        if (child && child->type == systemType)
+            return true;
+    }
+    return false;
+}
+
+// A "children" list keeps only "DmeParticleChild" entries that name a system
+// through an ELEMENT "child", each with a FLOAT "delay" (0 where it lacks
+// one). Such an entry keeps its other attributes too in the document's own
+// encoding, whose games read them ("end cap effect"); elsewhere it keeps only
+// those two.
 void Conformer::cleanChildren(DMXElement *owner, DMXAttribute *children)
 {
     DMXElementList *list = children->elementList();
@@ -229,24 +248,29 @@ void Conformer::cleanChildren(DMXElement *owner, DMXAttribute *children)
                 removed.append(entry);
             continue;
         }
+        const bool named = namesSystem(entry);
+        const bool keepsOthers = named && m_sameEncoding;
         bool hasDelay = false;
-        bool hasChild = false;
         QList<DMXAttribute *> kept;
+        QList<DMXAttribute *> cut;
         for (int j = entry->attributes.size() - 1; j >= 0; --j) {
             DMXAttribute *attribute = entry->attributes[j];
-            if (attribute && attribute->name() == delayName && attribute->type() == ATTRIBUTE_FLOAT)
-                hasDelay = true;
-            else if (attribute && attribute->name() == childName &&
-                     attribute->type() == ATTRIBUTE_ELEMENT)
-                hasChild = hasChild || attribute->element();
-            else {
-                cutLoose(entry, attribute);
-                continue;
-            }
-            kept.prepend(attribute);
+            const QString name = attribute ? attribute->name() : QString();
+            const bool isDelay = name == delayName && attribute->type() == ATTRIBUTE_FLOAT;
+            const bool isChild = name == childName && attribute->type() == ATTRIBUTE_ELEMENT;
+            hasDelay = hasDelay || isDelay;
+            // A "delay" or "child" of another type is replaced or dropped,
+            // as a parameter the template types otherwise.
+            if (isDelay || isChild ||
+                (keepsOthers && attribute && name != delayName && name != childName))
+                kept.prepend(attribute);
+            else
+                cut.append(attribute);
         }
         entry->attributes = kept;
-        if (!hasChild) {
+        for (DMXAttribute *attribute : std::as_const(cut))
+            cutLoose(entry, attribute);
+        if (!named) {
             // It stays in the list until the document removes it.
             if (m_loss)
                 m_loss->dropFunction(children->name(), entry->name);
@@ -278,9 +302,12 @@ const QString &functionName(const DMXElement *item)
 // and conformed to the first element of the template's list of its type whose
 // name equals its function name, in any case; without one it stays as it is
 // where the target's games know it, and is taken out otherwise. It keeps its
-// own name and function name.
-void Conformer::conformEntries(DMXAttribute *attribute, const TemplateIndex &index,
-                               int templatePosition, QVector<ConformTask> &pending)
+// own name and function name. An entry that is no function of the list (the
+// owner itself or a system, in a damaged file) is left as it is and not
+// looked into: it is not the list's to conform or drop.
+void Conformer::conformEntries(const DMXElement *owner, DMXAttribute *attribute,
+                               const TemplateIndex &index, int templatePosition,
+                               QVector<ConformTask> &pending)
 {
     DMXElementList *list = attribute->elementList();
     const QHash<QString, QVector<const DMXElement *>> entries =
@@ -289,7 +316,7 @@ void Conformer::conformEntries(DMXAttribute *attribute, const TemplateIndex &ind
     for (int k = list->size() - 1; k >= 0; --k) {
         DMXElement *item = list->at(k);
         keep[k] = true;
-        if (!item)
+        if (!item || item == owner || item->type == systemType)
             continue;
         const QString &function = functionName(item);
         const DMXElement *itemTemplate = nullptr;
@@ -329,7 +356,10 @@ void Conformer::conformOne(const ConformTask &task, QVector<ConformTask> &pendin
     QVarLengthArray<bool, 64> present(templateElement->attributes.size());
     std::fill(present.begin(), present.end(), false);
 
+    // What the template lacks is freed only after the walk, so that nothing
+    // the walk looks into (a list entry's "functionName") is ever freed.
     QList<DMXAttribute *> kept;
+    QList<DMXAttribute *> cut;
     kept.reserve(element->attributes.size());
     for (int i = element->attributes.size() - 1; i >= 0; --i) {
         DMXAttribute *attribute = element->attributes[i];
@@ -338,7 +368,7 @@ void Conformer::conformOne(const ConformTask &task, QVector<ConformTask> &pendin
             if (attribute && keepsUnmatched(task, index, attribute))
                 kept.append(attribute);
             else
-                cutLoose(element, attribute);
+                cut.append(attribute);
             continue;
         }
         kept.append(attribute);
@@ -353,11 +383,13 @@ void Conformer::conformOne(const ConformTask &task, QVector<ConformTask> &pendin
             if (attribute->name() == childrenName)
                 cleanChildren(element, attribute);
             else
-                conformEntries(attribute, index, position, pending);
+                conformEntries(element, attribute, index, position, pending);
         }
     }
     std::reverse(kept.begin(), kept.end());
     element->attributes = kept;
+    for (DMXAttribute *attribute : std::as_const(cut))
+        cutLoose(element, attribute);
 
     const DMXAttributeList &templates = templateElement->attributes;
     for (int j = 0; j < templates.size(); ++j) {

@@ -132,8 +132,11 @@ void VParticle::particleExport()
     bool preserveGuids = false;
     if (!chooseSystems(this, document, tr("Export Particle Systems"), &systems, &preserveGuids))
         return;
-    const QString path = MainWindowDialogs::saveFileName(nullptr, tr("Target PCF"),
-                                                         latin1(VParticleText::PcfFilter));
+    // An existing file is added to, not replaced: the dialog asks nothing
+    // about replacing it.
+    const QString path =
+        MainWindowDialogs::saveFileName(nullptr, tr("Target PCF"), latin1(VParticleText::PcfFilter),
+                                        QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
     QString warning;

@@ -1,55 +1,47 @@
 #include "VTFMagick.h"
 
-#include <functional>
+#include <type_traits>
+#include <vector>
 
 namespace {
-// An image of the size with matte off whose pixels `fill` writes in one bulk
-// access.
-Magick::Image makeImage(int width, int height,
-                        const std::function<void(Magick::PixelPacket *)> &fill)
+// The four channels travel as C, M, Y and K: ImageMagick 6 and 7 both filter
+// the channels of a CMYK image each on its own, with no alpha to weight the
+// others by, and both take and give them as typed buffers in that order.
+const char *const ChannelOrder = "CMYK";
+
+// Rows handed out of an image per call, so the 16-bit copy stays small.
+constexpr qint64 RowsPerBand = 64;
+
+// An image of the size holding the buffer's 8-bit channels in the order
+// above; each becomes quantum value x 257, as ImageMagick scales a byte.
+Magick::Image makeImage(int width, int height, const uchar *channels)
 {
     try {
-        Magick::Image image(Magick::Geometry(size_t(width), size_t(height)),
-                            Magick::Color(0, 0, 0));
-        image.matte(false);
-        image.modifyImage();
-        Magick::PixelPacket *pixels = image.getPixels(0, 0, size_t(width), size_t(height));
-        if (!pixels)
-            return Magick::Image();
-        fill(pixels);
-        image.syncPixels();
+        Magick::Image image;
+        image.read(size_t(width), size_t(height), ChannelOrder, Magick::CharPixel, channels);
         return image;
     } catch (const Magick::Exception &) {
         return Magick::Image();
     }
 }
 
-Magick::Quantum widen(uchar value)
+// The high byte of a 16-bit quantum: a level ImageMagick left unchanged
+// comes back as it went in, and a filtered one as it always came back.
+uchar narrow(quint16 value)
 {
-    return Magick::Quantum(value * 257u);
+    return uchar(value >> 8);
 }
 
-uchar narrow(Magick::Quantum value)
-{
-    return uchar(quint32(value) >> 8);
-}
+// The one name that differs between the two versions: FilterTypes in 6,
+// FilterType in 7.
+using Filter = std::decay_t<decltype(std::declval<const Magick::Image &>().filterType())>;
 } // namespace
 
 Magick::Image vtfMagickFromImage(const QByteArray &rgba, int width, int height)
 {
     if (width <= 0 || height <= 0 || qint64(width) * height * 4 > qint64(rgba.size()))
         return Magick::Image();
-    const auto *in = reinterpret_cast<const uchar *>(rgba.constData());
-    const qint64 count = qint64(width) * height;
-    return makeImage(width, height, [in, count](Magick::PixelPacket *pixels) {
-        for (qint64 i = 0; i < count; ++i) {
-            const uchar *p = in + 4 * i;
-            pixels[i].red = widen(p[0]);
-            pixels[i].green = widen(p[1]);
-            pixels[i].blue = widen(p[2]);
-            pixels[i].opacity = widen(p[3]);
-        }
-    });
+    return makeImage(width, height, reinterpret_cast<const uchar *>(rgba.constData()));
 }
 
 QByteArray vtfImageFromMagick(const Magick::Image &image)
@@ -59,17 +51,17 @@ QByteArray vtfImageFromMagick(const Magick::Image &image)
         const qint64 height = qint64(image.rows());
         if (width <= 0 || height <= 0 || width * height * 4 > qint64(0x7FFFFFFF) - 64)
             return QByteArray();
-        const Magick::PixelPacket *pixels =
-            image.getConstPixels(0, 0, size_t(width), size_t(height));
-        if (!pixels)
-            return QByteArray();
         QByteArray rgba(int(width * height * 4), Qt::Uninitialized);
         auto *out = reinterpret_cast<uchar *>(rgba.data());
-        for (qint64 i = 0; i < width * height; ++i, out += 4) {
-            out[0] = narrow(pixels[i].red);
-            out[1] = narrow(pixels[i].green);
-            out[2] = narrow(pixels[i].blue);
-            out[3] = narrow(pixels[i].opacity);
+        std::vector<quint16> band(size_t(width * qMin(height, RowsPerBand) * 4));
+        // write() is not const in Magick++ 6, though it only reads.
+        Magick::Image source(image);
+        for (qint64 y = 0; y < height; y += RowsPerBand) {
+            const qint64 rows = qMin(RowsPerBand, height - y);
+            source.write(0, ssize_t(y), size_t(width), size_t(rows), ChannelOrder,
+                         Magick::ShortPixel, band.data());
+            for (qint64 i = 0; i < width * rows * 4; ++i)
+                *out++ = narrow(band[size_t(i)]);
         }
         return rgba;
     } catch (const Magick::Exception &) {
@@ -81,20 +73,10 @@ Magick::Image vtfMagickFromQImage(const QImage &image)
 {
     if (image.isNull())
         return Magick::Image();
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    const int width = argb.width();
-    return makeImage(width, argb.height(), [&argb, width](Magick::PixelPacket *pixels) {
-        for (int y = 0; y < argb.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-            Magick::PixelPacket *row = pixels + qint64(y) * width;
-            for (int x = 0; x < width; ++x) {
-                row[x].red = widen(uchar(qRed(line[x])));
-                row[x].green = widen(uchar(qGreen(line[x])));
-                row[x].blue = widen(uchar(qBlue(line[x])));
-                row[x].opacity = widen(uchar(qAlpha(line[x])));
-            }
-        }
-    });
+    // Bytes R, G, B, A on every machine, rows without padding at 4 bytes a
+    // pixel.
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    return makeImage(rgba.width(), rgba.height(), rgba.constBits());
 }
 
 bool vtfResizeMagick(Magick::Image &image, int width, int height, int filter)
@@ -102,9 +84,8 @@ bool vtfResizeMagick(Magick::Image &image, int width, int height, int filter)
     if (width <= 0 || height <= 0 || !image.isValid())
         return false;
     try {
-        image.matte(false);
         if (filter >= 1 && filter <= 29)
-            image.filterType(Magick::FilterTypes(filter));
+            image.filterType(Filter(filter));
         Magick::Geometry size{size_t(width), size_t(height)};
         size.aspect(true);
         image.resize(size);

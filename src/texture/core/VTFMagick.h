@@ -7,11 +7,11 @@
 
 // RGBA8888 buffers to and from Magick++ images (16-bit quanta), for resizing.
 //
-// The alpha byte goes raw (x 257) into the image's fourth, opacity channel and
-// comes back from it unchanged. That only works while the image's matte flag
-// is off: with matte on, ImageMagick reads the channel as opacity, so an opaque
-// texture would resize to nothing and colours would be weighted by alpha.
-// Every image made here has matte off, and the resize below keeps it off.
+// The four channels are handed to ImageMagick as the four colour channels of
+// a CMYK image, alpha as black, so every channel is resized on its own: as an
+// alpha channel ImageMagick would weight the colours by it, and the colour
+// of a transparent texel, which a game may still read, would be lost. The
+// same holds in Magick++ 6 and 7.
 //
 // Magick::InitializeMagick must have run (the program's start-up does it, and
 // so does every test main that uses these).
@@ -27,7 +27,7 @@ Magick::Image vtfMagickFromImage(const QByteArray &rgba, int width, int height);
 QByteArray vtfImageFromMagick(const Magick::Image &image);
 
 // An image of a toolkit image: each colour and the alpha channel x 257, the
-// alpha raw in the fourth channel as above. Invalid for a null image.
+// alpha in the fourth channel as above. Invalid for a null image.
 Magick::Image vtfMagickFromQImage(const QImage &image);
 
 // Resizes to exactly width x height (the aspect ratio is not kept) with the

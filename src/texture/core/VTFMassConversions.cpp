@@ -2,8 +2,8 @@
 
 #include "VTFMassConverter.h"
 
+#include "CExtractionFile.h"
 #include "CFileVTF.h"
-#include "CSaveFile.h"
 #include "VTFErrors.h"
 #include "VTFMagick.h"
 #include "VTFMassSink.h"
@@ -192,7 +192,7 @@ void VTFMassConverter::textureToImages(QFile &source, const QString &relativePat
 
 void VTFMassConverter::writeTexture(CFileVTF &document, const QString &output)
 {
-    const std::unique_ptr<CSaveFile> file = newOutput(output);
+    const std::unique_ptr<CExtractionFile> file = outputFile(output);
     if (!file->open(QIODevice::WriteOnly)) {
         reportSave(*file, VTFMassText::UnableToOpenTarget, output);
         return;
@@ -211,7 +211,7 @@ void VTFMassConverter::writeTexture(CFileVTF &document, const QString &output)
 void VTFMassConverter::writeImage(const CFileVTF &document, int mip, int frame, int face, int slice,
                                   const QString &output)
 {
-    const std::unique_ptr<CSaveFile> file = newOutput(output);
+    const std::unique_ptr<CExtractionFile> file = outputFile(output);
     if (!file->open(QIODevice::WriteOnly)) {
         reportSave(*file, VTFMassText::UnableToOpenTarget, output);
         return;

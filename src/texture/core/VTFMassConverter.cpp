@@ -4,8 +4,8 @@
 
 #include "VTFMassConverter.h"
 
+#include "CExtractionFile.h"
 #include "CFileVTF.h"
-#include "CSaveFile.h"
 #include "VTFErrors.h"
 #include "VTFMassSink.h"
 #include "functions.h"
@@ -63,9 +63,15 @@ void VTFMassConverter::applyResource(CFileVTF &document, quint32 tag,
     }
 }
 
-std::unique_ptr<CSaveFile> VTFMassConverter::newOutput(const QString &path) const
+std::unique_ptr<CExtractionFile> VTFMassConverter::newOutput(const CExtractionFolder &folder,
+                                                             const QString &relative) const
 {
-    return std::make_unique<CSaveFile>(path);
+    return std::make_unique<CExtractionFile>(folder, relative);
+}
+
+std::unique_ptr<CExtractionFile> VTFMassConverter::outputFile(const QString &path) const
+{
+    return newOutput(*m_folder, QDir(m_target).relativeFilePath(path));
 }
 
 void VTFMassConverter::report(const char *text, const QString &name)
@@ -76,7 +82,8 @@ void VTFMassConverter::report(const char *text, const QString &name)
     m_sink->log(name.isNull() ? line : line.arg(name));
 }
 
-void VTFMassConverter::reportSave(const CSaveFile &file, const char *text, const QString &output)
+void VTFMassConverter::reportSave(const CExtractionFile &file, const char *text,
+                                  const QString &output)
 {
     if (m_sink)
         m_sink->log(file.failure(QString::fromLatin1(text).arg(quotedTarget(output))));
@@ -161,6 +168,11 @@ bool VTFMassConverter::prepare()
     // exactly when they are the same file.
     m_target = inPlace ? m_source
                        : QDir::cleanPath(QFileInfo(m_options.targetDirectory).absoluteFilePath());
+    m_folder = std::make_unique<CExtractionFolder>(m_target);
+    if (!m_folder->isOpen()) {
+        report(VTFMassText::TargetNotCreated);
+        return false;
+    }
     m_owners.clear();
     m_written.clear();
     return true;
@@ -230,7 +242,7 @@ void VTFMassConverter::visitDirectory(const QFileInfo &entry)
     // A folder that cannot be made shows up as the outputs that cannot be
     // written into it.
     if (m_options.preserveStructure)
-        makePath(m_target + QLatin1Char('/') + QDir(m_source).relativeFilePath(entry.filePath()));
+        m_folder->makePath(QDir(m_source).relativeFilePath(entry.filePath()));
 }
 
 bool VTFMassConverter::matches(const QFileInfo &file) const

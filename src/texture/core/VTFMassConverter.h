@@ -11,8 +11,9 @@
 
 #include <memory>
 
+class CExtractionFile;
+class CExtractionFolder;
 class CFileVTF;
-class CSaveFile;
 class QFile;
 class VTFMassSink;
 
@@ -65,13 +66,17 @@ public:
                               quint32 value);
 
 protected:
-    // A new, unopened output for the path; tests make one fail.
-    virtual std::unique_ptr<CSaveFile> newOutput(const QString &path) const;
+    // A new, unopened output at `relative` below the target folder; tests make
+    // one fail.
+    virtual std::unique_ptr<CExtractionFile> newOutput(const CExtractionFolder &folder,
+                                                       const QString &relative) const;
 
 private:
     void report(const char *text, const QString &name = QString());
     // Logs a failed save of `output`, with the file's reason or folder message.
-    void reportSave(const CSaveFile &file, const char *text, const QString &output);
+    void reportSave(const CExtractionFile &file, const char *text, const QString &output);
+    // The output's file below the target folder, not opened yet.
+    std::unique_ptr<CExtractionFile> outputFile(const QString &path) const;
     bool sameDirectory() const;
     bool isSplitExport() const;
     // Every entry to visit, directories before their contents.
@@ -104,6 +109,9 @@ private:
     QRegularExpression m_pattern;
     QString m_source;
     QString m_target;
+    // The target folder, held from the preparation on: no folder or file is
+    // written through a link or into a folder that another user put there.
+    std::unique_ptr<CExtractionFolder> m_folder;
     // The path a file is reported by while it is in hand.
     QString m_current;
     // Output -> the source allowed to write it.

@@ -2,6 +2,7 @@
 #include "BspFixture.h"
 #include "CConfig.h"
 #include "PackageErrors.h"
+#include "PlantedNames.h"
 #include "ScriptedPrompt.h"
 #include "VBSPINFO.h"
 
@@ -152,6 +153,20 @@ void TestVBSPInfo::extracts()
     window.lumpHeaderSectionClicked(1);
     QCOMPARE(script.warnings, QStringList{PackageErrors::FileOpen});
     QCOMPARE(readFile(dir.filePath(QStringLiteral("ctf_a_l_1"))), QByteArray("mine"));
+
+    // In a folder others share, a link at the file's name is not written
+    // through, the user's own included.
+    QVERIFY(writeFile(path, m.build()));
+    QTemporaryDir mine;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(shared) && PlantedNames::share(shared) &&
+            PlantedNames::link(mine.filePath("new"), shared + QStringLiteral("/ctf_a_l_2")));
+    script.files = QStringList{shared};
+    window.lumpHeaderSectionClicked(2);
+    QCOMPARE(script.warnings.last(),
+             QStringLiteral("Write Error: Unable to open file \"ctf_a_l_2\" (\"ctf_a_l_2\" is a "
+                            "link that another user made or may change)"));
+    QVERIFY(QDir(mine.path()).isEmpty());
 }
 
 void TestVBSPInfo::replaceAcceptsOrRefuses_data()
@@ -187,6 +202,10 @@ void TestVBSPInfo::replaceAcceptsOrRefuses_data()
     QTest::newRow("flush refuses")
         << 35 << "games.raw" << QByteArray("\xff\xff\xff\x7f", 4)
         << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
+    // Nor is the four-CC such bytes call for: the table keeps the map's.
+    QTest::newRow("flush refuses compressed bytes")
+        << 35 << "games.raw" << MapFixtures::compressed("stream", 64)
+        << PackageErrors::Bsp::readBack(PackageErrors::Bsp::GameLumpDirectory);
 }
 
 void TestVBSPInfo::replaceAcceptsOrRefuses()
@@ -211,6 +230,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         script.slow.waitMs = 100;
     window.show();
     QVERIFY(name.isEmpty() || writeFile(chosen, content));
+    const QString fourCC = cell(window, lump, 3);
     window.lumpHeaderSectionClicked(lump);
     QCOMPARE(script.slow.covered, 0);
 
@@ -220,6 +240,7 @@ void TestVBSPInfo::replaceAcceptsOrRefuses()
         QCOMPARE(script.warnings, QStringList{namesTheFile ? warning.arg(chosen) : warning});
         QCOMPARE(script.asked.last().title, QStringLiteral("map"));
         QCOMPARE(readFile(path), original);
+        QCOMPARE(cell(window, lump, 3), fourCC);
         return;
     }
     QVERIFY(script.warnings.isEmpty());
@@ -249,7 +270,9 @@ void TestVBSPInfo::writeProtectedMapIsShownNotReplaced()
     script.button = QStringLiteral("replaceButton");
     script.files = QStringList{dir.filePath(QStringLiteral("map_l_5"))};
     window.lumpHeaderSectionClicked(5);
-    QCOMPARE(script.warnings, QStringList{PackageErrors::FileOpen});
+    // The system's reason stays with the message.
+    QCOMPARE(script.warnings,
+             QStringList{QStringLiteral("%1 (Permission denied)").arg(PackageErrors::FileOpen)});
     QCOMPARE(readFile(path), original);
 }
 

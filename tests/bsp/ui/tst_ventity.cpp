@@ -71,6 +71,8 @@ private slots:
     void init();
     void savesIntoTheMap_data();
     void savesIntoTheMap();
+    void refusesCompressedEntities_data();
+    void refusesCompressedEntities();
     void lumpFiles();
     void mapSources();
     void filters_data();
@@ -159,6 +161,46 @@ void TestVEntity::savesIntoTheMap()
     QCOMPARE(script.warnings.size(), 2);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).filter(QStringLiteral(".tmp")),
              QStringList());
+}
+
+void TestVEntity::refusesCompressedEntities_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("fourCC"); // only the four-CC says so, else only the bytes
+
+    QTest::newRow("command line, four-CC") << "command line" << true;
+    QTest::newRow("Open, bytes") << "Open" << false;
+    QTest::newRow("Import From BSP, bytes") << "Import From BSP" << false;
+    QTest::newRow("Save, compressed since it was opened") << "Save" << true;
+}
+
+void TestVEntity::refusesCompressedEntities()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, fourCC);
+
+    MapFixture m = map(20);
+    m.lumps[0] = fourCC ? Lump : MapFixtures::compressed(Lump, quint32(Lump.size()));
+    m.fourCC[0] = fourCC ? "\x8a\x01" : "";
+    const QByteArray packedMap = m.build();
+    const QString packed = way == "Save" ? m_map : m_dir.filePath(QStringLiteral("packed.bsp"));
+    QVERIFY(way == "Save" || writeFile(packed, packedMap));
+    ScriptedPrompt script;
+    script.files = QStringList{packed};
+    VENTITY window(nullptr, way == "command line" ? packed : way == "Open" ? QString() : m_map);
+    if (way == "Open")
+        window.fileOpen();
+    else if (way == "Import From BSP")
+        window.importFromBSP();
+    else if (way == "Save")
+        QVERIFY(writeFile(packed, packedMap) && !window.fileSave());
+    QCOMPARE(script.warnings,
+             QStringList{QString::fromLatin1(E::EntityLumpCompressed).arg(packed)});
+    QCOMPARE(readFile(packed), packedMap);
+    QVERIFY(!window.isWindowModified());
+    const bool opened = way == "Import From BSP" || way == "Save";
+    QCOMPARE(window.path(), opened ? m_map : QString());
+    QCOMPARE(labels(window), opened ? AllLabels : QString());
 }
 
 void TestVEntity::lumpFiles()

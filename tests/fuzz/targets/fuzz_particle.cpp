@@ -1,5 +1,7 @@
 // Particle files: read, the text of every value (and that text set back),
-// written and read again, and converted to the other encodings.
+// written and read again, converted to every encoding and their systems
+// imported into documents of every encoding and into a copy of the file, as
+// the editor does: with the program's own templates and kept lists.
 #include "CFilePCF.h"
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
@@ -9,24 +11,31 @@
 #include "PcfBuilder.h"
 #include "initResources.h"
 
+#include <memory>
+
 using FuzzCheck::require;
 
 namespace {
 
-// {null, template 1, template 2, template 3}, as the configuration holds them.
-const QList<CFilePCF *> &templates()
+// {null, template 1, template 2, template 3} and the kept lists, as the
+// configuration holds them.
+struct Resources
 {
-    static const struct Templates
+    Resources()
     {
-        Templates()
-        {
-            initResources();
-            PCFTemplates::reload(list);
-        }
-        ~Templates() { PCFTemplates::release(list); }
-        QList<CFilePCF *> list;
-    } templates;
-    return templates.list;
+        initResources();
+        PCFTemplates::reload(templates);
+        PCFTemplates::reloadKept(kept);
+    }
+    ~Resources() { PCFTemplates::release(templates); }
+    QList<CFilePCF *> templates;
+    QVector<PCFKeptList> kept;
+};
+
+const Resources &resources()
+{
+    static const Resources instance;
+    return instance;
 }
 
 // What the editor shows of every value, taken back as an edit. The text
@@ -62,6 +71,24 @@ void writeAndReread(CFilePCF &document, int format)
             "a re-read particle file writes other bytes");
 }
 
+// Import of every system of the source into the target; only systems join
+// its system list, and the result writes and reads back.
+void importInto(const CFilePCF &source, CFilePCF *target)
+{
+    const DMXElementList *systems = target->systemList();
+    const int before = systems ? systems->size() : 0;
+    PCFDelegate delegate;
+    QString warning;
+    if (!PCFExchange::mergeSystems(&source, PCFExchange::systemElements(&source), target, false,
+                                   resources().templates, resources().kept, &delegate, &warning))
+        return;
+    systems = target->systemList();
+    for (int i = before; systems && i < systems->size(); ++i)
+        require(systems->at(i) && systems->at(i)->type == "DmeParticleSystemDefinition",
+                "an import puts something other than a system into the system list");
+    writeAndReread(*target, target->format);
+}
+
 } // namespace
 
 int fuzzOne(const QByteArray &input)
@@ -77,18 +104,27 @@ int fuzzOne(const QByteArray &input)
         return 0;
     editEveryValue(document);
     writeAndReread(document, document.format);
+    CFilePCF source;
+    require(delegate.readData(input, &source),
+            "a particle file reads from a device but not from its bytes");
     for (int target = 1; target <= 3; ++target) {
-        if (target == document.format)
-            continue;
         CFilePCF converted;
-        require(delegate.readData(input, &converted),
-                "a particle file reads from a device but not from its bytes");
-        const DMXElement *system = PCFExchange::defaultTemplateSystem(templates(), target);
-        if (!delegate.convert(&converted, target, system).isNull())
-            continue;
-        converted.format = target;
-        writeAndReread(converted, target);
+        delegate.readData(input, &converted);
+        const DMXElement *system =
+            PCFExchange::defaultTemplateSystem(resources().templates, target);
+        if (delegate
+                .convert(&converted, target, system, nullptr,
+                         PCFExchange::keptList(resources().kept, target))
+                .isNull()) {
+            converted.format = target;
+            writeAndReread(converted, target);
+        }
+        std::unique_ptr<CFilePCF> empty(newDmxRoot(target));
+        importInto(source, empty.get());
     }
+    CFilePCF itself;
+    delegate.readData(input, &itself);
+    importInto(source, &itself);
     return 0;
 }
 

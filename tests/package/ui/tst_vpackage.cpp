@@ -9,6 +9,7 @@
 #include "IPackageDelegate.h"
 #include "MapBuilder.h"
 #include "PackageErrors.h"
+#include "PlantedNames.h"
 #include "PrivateDesktop.h"
 #include "PromptScript.h"
 #include "QDelayedMimeData.h"
@@ -38,7 +39,17 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+namespace {
+
+// Puts a row's names into the chosen folder `out`, beside the user's private
+// folder `mine`.
+using Plant = std::function<bool(const QString &out, const QString &mine)>;
+
+} // namespace
+Q_DECLARE_METATYPE(Plant)
 
 namespace {
 
@@ -162,6 +173,8 @@ private slots:
     void showsProperties();
     void extractsFilesAndFolders();
     void refusesHostileNames();
+    void extractsOnlyOwnFiles_data();
+    void extractsOnlyOwnFiles();
     void cancelStopsExtraction();
     void opensEntriesElsewhere();
     void mapEntriesThatCannotBeRead();
@@ -551,6 +564,108 @@ void TestVPackage::refusesHostileNames()
              QStringList{"materials"});
     // The refused folder's contents count as done: the run ends with Ok.
     QVERIFY(finished);
+}
+
+void TestVPackage::extractsOnlyOwnFiles_data()
+{
+    namespace P = PlantedNames;
+    QTest::addColumn<bool>("others"); // names of another user: needs root
+    QTest::addColumn<bool>("shared"); // the chosen folder as /tmp is
+    QTest::addColumn<Plant>("plant");
+    QTest::addColumn<QString>("logged"); // %1: the chosen folder
+    QTest::addColumn<QStringList>("extracted");
+    QTest::addColumn<QStringList>("mineAfter");
+
+    const QStringList mine{"secret=private"};
+    const QString linkedFolder = "Unable to create path \"%1/materials\" (\"materials\" is a "
+                                 "link that another user made or may change)";
+    const QStringList noMaterials{"docs/readme.txt", "docs/sub/deep.txt", "top.bin"};
+    QTest::newRow("another user's link at a folder's name")
+        << true << true << Plant([](const QString &out, const QString &in) {
+               return P::link(in, out + "/materials", true);
+           })
+        << linkedFolder << noMaterials << mine;
+    QTest::newRow("own link in a shared folder")
+        << false << true << Plant([](const QString &out, const QString &in) {
+               return P::link(in, out + "/materials");
+           })
+        << linkedFolder << noMaterials << mine;
+    QTest::newRow("another user's folder, a link in it at a file's name")
+        << true << true << Plant([](const QString &out, const QString &in) {
+               return P::folder(out + "/docs", true) &&
+                      P::link(in + "/secret", out + "/docs/readme.txt", true);
+           })
+        << "Unable to create path \"%1/docs\" (\"docs\" is a folder of another user)"
+        << QStringList{"materials/brick.vmt", "top.bin"} << mine;
+    const QStringList noTop{"docs/readme.txt", "docs/sub/deep.txt", "materials/brick.vmt"};
+    QTest::newRow("another user's dangling link at a file's name")
+        << true << true << Plant([](const QString &out, const QString &in) {
+               return P::link(in + "/new.bin", out + "/top.bin", true);
+           })
+        << "Unable to open \"%1/top.bin\" (\"top.bin\" is a link that another user made or "
+           "may change)"
+        << noTop << mine;
+    QTest::newRow("another user's file at a file's name")
+        << true << true << Plant([](const QString &out, const QString &) {
+               return P::file(out + "/top.bin", "theirs", true);
+           })
+        << "Unable to open \"%1/top.bin\" (\"top.bin\" is a file of another user)" << noTop << mine;
+    // Written through, the file link staying a link.
+    QTest::newRow("own links in an own folder, one relative")
+        << false << false << Plant([](const QString &out, const QString &in) {
+               return QDir(out).mkdir("kept") && P::link("kept", out + "/materials") &&
+                      P::link(in + "/secret", out + "/top.bin");
+           })
+        << QString()
+        << QStringList{"docs/readme.txt", "docs/sub/deep.txt", "materials/brick.vmt", "top.bin"}
+        << QStringList{"secret=preabc"};
+}
+
+void TestVPackage::extractsOnlyOwnFiles()
+{
+    QFETCH(bool, others);
+    QFETCH(bool, shared);
+    QFETCH(Plant, plant);
+    QFETCH(QString, logged);
+    QFETCH(QStringList, extracted);
+    QFETCH(QStringList, mineAfter);
+    if (others && ::geteuid() != 0)
+        QSKIP("Only root can make names of another user");
+    QTemporaryDir dir, out, mine;
+    QVERIFY(PlantedNames::file(mine.filePath("secret"), "private"));
+    QVERIFY(!shared || PlantedNames::share(out.path()));
+    QVERIFY(plant(out.path(), mine.path()));
+    FakeMainWindow main;
+    main.directoryAnswer = out.path();
+    PromptScript prompts;
+    QString log;
+    prompts.answer = [&](const CPrompt::Request &r) {
+        if (auto *progress = qobject_cast<QProgressDialogger *>(r.dialog))
+            log = progress->logEdit->toPlainText();
+        return CPrompt::Answer();
+    };
+    VPackage viewer(writeTemp(dir, "pak01_dir.vpk", standardVpk()));
+    viewer.table()->selectAll();
+    QMetaObject::invokeMethod(&viewer, "tableContextExtract");
+
+    // The rest is extracted: the user's own files, new ones with the mode the
+    // user's mask gives.
+    const QMap<QString, QByteArray> bytes{{"docs/readme.txt", "hello world"},
+                                          {"docs/sub/deep.txt", "deep"},
+                                          {"materials/brick.vmt", "shader{}!"},
+                                          {"top.bin", "preabc"}};
+    for (auto entry = bytes.begin(); entry != bytes.end(); ++entry) {
+        const QString path = out.filePath(entry.key());
+        QCOMPARE(fileBytes(path) == entry.value(), extracted.contains(entry.key()));
+        struct stat info = {};
+        if (extracted.contains(entry.key())) {
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+            QCOMPARE(info.st_uid, ::geteuid());
+            QCOMPARE(info.st_mode & 07777, PlantedNames::newFileMode());
+        }
+    }
+    QCOMPARE(PlantedNames::contents(mine.path()), mineAfter);
+    QCOMPARE(log, logged.isEmpty() ? QString() : logged.arg(out.path()));
 }
 
 void TestVPackage::cancelStopsExtraction()

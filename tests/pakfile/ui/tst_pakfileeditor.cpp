@@ -5,6 +5,7 @@
 #include "GameFolder.h"
 #include "PackageErrors.h"
 #include "PakfileFixture.h"
+#include "PlantedNames.h"
 #include "PromptScript.h"
 #include "QListDialog.h"
 #include "QProgressDialogger.h"
@@ -443,6 +444,21 @@ private slots:
         QVERIFY(!QFileInfo::exists(out.base() + "evil.txt"));
         QVERIFY(script.said.last().contains(
             "File System Error: Refusing unsafe entry path \"../evil.txt\""));
+
+        // In a folder others share, not even the user's own link at a folder's
+        // name is followed: another user may have put or turned it.
+        QTemporaryDir mine;
+        out.write("shared/.keep", "");
+        QVERIFY(PlantedNames::share(out.base() + "shared") &&
+                PlantedNames::link(mine.path(), out.base() + "shared/materials"));
+        select(m_rows, {"a.vmt", "readme.txt"});
+        script.files({out.base() + "shared"}).button(QMessageBox::Yes);
+        m_editor->pakFileSave();
+        QVERIFY(script.said.last().contains(
+            "File System Error: Unable to create path \"" + out.base() +
+            "shared/materials/\" (\"materials\" is a link that another user made or may change)"));
+        QCOMPARE(bytesOf(out.base() + "shared/readme.txt"), QByteArray("r"));
+        QVERIFY(QDir(mine.path()).isEmpty());
 
         select(m_rows, {"M.DX90.VTX"});
         m_editor->pakFileDeleteToggle();

@@ -677,6 +677,8 @@ void TestParticleEditor::saveAndClose()
     QCOMPARE(script.asked.last().kind, CPrompt::Kind::SaveFileName);
     QCOMPARE(script.asked.last().title, QStringLiteral("Save PCF"));
     QCOMPARE(script.asked.last().filter, QStringLiteral("Particle Configuration File (*.pcf)"));
+    // Unlike Export's, this one asks before replacing a file.
+    QCOMPARE(script.asked.last().options, QFileDialog::Options());
     QVERIFY(window->isWindowModified());
 
     // Closing with Save: a cancelled Save As keeps the window open.

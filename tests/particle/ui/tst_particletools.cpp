@@ -191,6 +191,8 @@ void TestParticleTools::exportSystems()
     QVERIFY(written);
     QCOMPARE(written->format, 2);
     QCOMPARE(systemNames(written.get()), QStringList{"smoke"});
+    // An existing file is added to: the dialog asks nothing about replacing.
+    QVERIFY(script.asked[1].options.testFlag(QFileDialog::DontConfirmOverwrite));
 
     // An unreadable target is reported and left alone.
     QVERIFY(writeFile(target, "junk"));

@@ -1,0 +1,495 @@
+#include "FolderHandle.h"
+
+#include "LinkRule.h"
+#include "SiblingName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr qint64 CopyChunk = 1 << 20;
+// New names tried before a folder is taken to be full of them.
+constexpr int FreshNameTries = 32;
+
+#ifdef Q_OS_UNIX
+// A handle that works in the folder but reads nothing of it: a folder this
+// user may pass through but not list is still one to save in.
+#ifdef O_PATH
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+#endif
+
+QString reasonOf(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool failed(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool failedWith(QString *error, int code)
+{
+    return failed(error, reasonOf(code));
+}
+
+#ifdef Q_OS_UNIX
+QByteArray encoded(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+// Nothing but "." or empty parts left: the part before them is the last.
+bool onlyTrailing(const QList<QByteArray> &parts)
+{
+    for (const QByteArray &part : parts) {
+        if (!part.isEmpty() && part != ".")
+            return false;
+    }
+    return true;
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    if (name == "..")
+        return folder.left(qMax(folder.lastIndexOf('/'), 1));
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Only the folder's owner renames or removes a file in a shared (sticky)
+// folder: a second name of another user's file there would be one that this
+// user can neither move onto the backup's name nor take away again.
+bool othersInSharedFolder(int folder, const struct stat &file)
+{
+    const uid_t me = ::geteuid();
+    struct stat shared;
+    return me != 0 && file.st_uid != me && ::fstat(folder, &shared) == 0 &&
+           (shared.st_mode & S_ISVTX) && shared.st_uid != me;
+}
+#endif
+
+} // namespace
+
+FolderHandle::FolderHandle(const QString &path)
+    : m_path(path)
+{
+#ifdef Q_OS_UNIX
+    m_handle = ::open(encoded(path).constData(), FolderFlags);
+    if (m_handle < 0)
+        fail(errno);
+#endif
+}
+
+FolderHandle::~FolderHandle()
+{
+#ifdef Q_OS_UNIX
+    if (m_handle >= 0)
+        ::close(m_handle);
+#endif
+}
+
+FolderHandle::FolderHandle(FolderHandle &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+FolderHandle &FolderHandle::operator=(FolderHandle &&other) noexcept
+{
+    if (this != &other) {
+        std::swap(m_handle, other.m_handle);
+        m_path.swap(other.m_path);
+        m_error.swap(other.m_error);
+        std::swap(m_errorCode, other.m_errorCode);
+    }
+    return *this;
+}
+
+void FolderHandle::fail(int code)
+{
+#ifdef Q_OS_UNIX
+    if (m_handle >= 0)
+        ::close(m_handle);
+#endif
+    m_handle = -1;
+    m_errorCode = code;
+    m_error = reasonOf(code);
+}
+
+FolderHandle::Target FolderHandle::locate(const QString &path)
+{
+    Target target;
+#ifdef Q_OS_UNIX
+    // Walked a part at a time, each folder opened from the one before and
+    // never through a link, so that what is checked is what is used.
+    QByteArray absolute = encoded(path);
+    if (!absolute.startsWith('/'))
+        absolute = encoded(QDir::currentPath()) + '/' + absolute;
+    QList<QByteArray> pending = absolute.split('/');
+    FolderHandle &folder = target.folder;
+    QByteArray at("/");
+    folder.m_handle = ::open("/", FolderFlags);
+    int links = 0;
+    QByteArray leaf;
+    while (folder.isOpen() && leaf.isEmpty()) {
+        if (onlyTrailing(pending)) {
+            folder.fail(EISDIR);
+            break;
+        }
+        const QByteArray name = pending.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        struct stat info;
+        if (::fstatat(folder.m_handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && onlyTrailing(pending))
+                leaf = name;
+            else
+                folder.fail(errno);
+            continue;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!LinkRule::followsAt(folder.m_handle, name)) {
+                target.refusedLink = QFile::decodeName(joined(at, name));
+                folder.fail(EACCES);
+                break;
+            }
+            const QByteArray to = ++links <= MaxLinks ? folder.linkAt(name) : "";
+            if (to.isEmpty()) {
+                folder.fail(links <= MaxLinks ? errno : ELOOP);
+            } else if (to.startsWith('/')) {
+                folder = FolderHandle(QStringLiteral("/"));
+                at = "/";
+            }
+            pending = to.split('/') + pending;
+            continue;
+        }
+        if (onlyTrailing(pending)) {
+            leaf = name;
+            continue;
+        }
+        const int next = ::openat(folder.m_handle, name.constData(), FolderFlags | O_NOFOLLOW);
+        if (next < 0) {
+            // A folder that turned into a link since is looked at again.
+            if (errno == ELOOP && ++links <= MaxLinks)
+                pending.prepend(name);
+            else
+                folder.fail(errno);
+            continue;
+        }
+        ::close(folder.m_handle);
+        folder.m_handle = next;
+        at = joined(at, name);
+    }
+    folder.m_path = QFile::decodeName(at);
+    target.name = QFile::decodeName(leaf);
+#else
+    const QFileInfo info(path);
+    target.folder = FolderHandle(info.absolutePath());
+    target.name = info.fileName();
+#endif
+    if (target.folder.isOpen())
+        target.old = target.folder.stateAt(target.name);
+    return target;
+}
+
+QString FolderHandle::filePath(const QString &name) const
+{
+    return m_path.endsWith(QLatin1Char('/')) ? m_path + name : m_path + QLatin1Char('/') + name;
+}
+
+DurableFile::FileId FolderHandle::id() const
+{
+    return DurableFile::idOf(m_handle);
+}
+
+bool FolderHandle::atItsPath(QString *reason) const
+{
+    int code = 0;
+    bool here = false;
+#ifdef Q_OS_UNIX
+    struct stat named;
+    if (::stat(encoded(m_path).constData(), &named) != 0)
+        code = errno;
+    else if (!S_ISDIR(named.st_mode))
+        code = ENOTDIR;
+    else
+        here = DurableFile::FileId{quint64(named.st_dev), quint64(named.st_ino)} == id();
+#else
+    here = QFileInfo(m_path).isDir();
+#endif
+    if (reason)
+        *reason = code ? reasonOf(code) : QString();
+    return here;
+}
+
+QString FolderHandle::movedMessage() const
+{
+    QString reason;
+    atItsPath(&reason);
+    const QString text = QString::fromLatin1(MovedText).arg(QDir::toNativeSeparators(m_path));
+    return reason.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(reason);
+}
+
+DurableFile::FileState FolderHandle::stateAt(const QString &name) const
+{
+#ifdef Q_OS_UNIX
+    return DurableFile::stateAt(m_handle, name);
+#else
+    return DurableFile::stateAt(filePath(name));
+#endif
+}
+
+QByteArray FolderHandle::linkAt(const QByteArray &name) const
+{
+#ifdef Q_OS_UNIX
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(m_handle, name.constData(), target.data(), target.size());
+    if (length > 0 && length < target.size()) {
+        target.truncate(int(length));
+        return target;
+    }
+    errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+#else
+    Q_UNUSED(name)
+#endif
+    return QByteArray();
+}
+
+FolderHandle FolderHandle::folderAt(const QByteArray &path, bool followLinks) const
+{
+    FolderHandle folder;
+    const QString named = QFile::decodeName(path);
+    folder.m_path = path == "." ? m_path : QDir::isAbsolutePath(named) ? named : filePath(named);
+#ifdef Q_OS_UNIX
+    folder.m_handle =
+        ::openat(m_handle, path.constData(), FolderFlags | (followLinks ? 0 : O_NOFOLLOW));
+    if (folder.m_handle < 0)
+        folder.fail(errno);
+#else
+    Q_UNUSED(followLinks)
+    folder = FolderHandle(folder.m_path);
+#endif
+    return folder;
+}
+
+bool FolderHandle::isOthersFile(const QString &name) const
+{
+    const DurableFile::FileState state = stateAt(name);
+#ifdef Q_OS_UNIX
+    return state.id.isValid() && state.user != ::geteuid();
+#else
+    return false;
+#endif
+}
+
+bool FolderHandle::create(QFile &file, const QString &name, quint32 mode,
+                          QIODevice::OpenMode openMode, QString *error) const
+{
+#ifdef Q_OS_UNIX
+    const int access = openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+    const int fd = ::openat(m_handle, encoded(name).constData(),
+                            access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    if (fd < 0)
+        return failedWith(error, errno);
+    if (file.open(fd, openMode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    ::unlinkat(m_handle, encoded(name).constData(), 0);
+    return failed(error, file.errorString());
+#else
+    Q_UNUSED(mode)
+    file.setFileName(filePath(name));
+    return file.open(openMode | QIODevice::NewOnly) || failed(error, file.errorString());
+#endif
+}
+
+namespace {
+
+// Calls `make` with new names beside `target` until one is free: false from
+// `make` with the name then taken means another file had it.
+QString freshName(const FolderHandle &folder, const QString &target, QString *error,
+                  const std::function<bool(const QString &, QString *)> &make)
+{
+    for (int i = 0; i < FreshNameTries; ++i) {
+        const QString name = QFileInfo(SiblingName::temporary(folder.filePath(target))).fileName();
+        QString reason;
+        if (make(name, &reason))
+            return name;
+        if (!folder.stateAt(name).id.isValid()) {
+            failed(error, reason);
+            return QString();
+        }
+    }
+    failedWith(error, EEXIST);
+    return QString();
+}
+
+} // namespace
+
+QString FolderHandle::createBeside(QFile &file, const QString &target, quint32 mode,
+                                   QIODevice::OpenMode openMode, QString *error) const
+{
+    return freshName(*this, target, error, [&](const QString &name, QString *reason) {
+        return create(file, name, mode, openMode, reason);
+    });
+}
+
+bool FolderHandle::remove(const QString &name, const DurableFile::FileId &id) const
+{
+#ifdef Q_OS_UNIX
+    return stateAt(name).id == id && ::unlinkat(m_handle, encoded(name).constData(), 0) == 0;
+#else
+    return stateAt(name).id == id && QFile::remove(filePath(name));
+#endif
+}
+
+bool FolderHandle::replace(const QString &from, const QString &to, QString *error) const
+{
+#ifdef Q_OS_UNIX
+    if (::renameat(m_handle, encoded(from).constData(), m_handle, encoded(to).constData()) != 0)
+        return failedWith(error, errno);
+    return true;
+#else
+    // No atomic replacement through Qt's public API here: the old file goes
+    // first, so a crash in between leaves only the new file under `from`.
+    QFile::remove(filePath(to));
+    QFile source(filePath(from));
+    return source.rename(filePath(to)) || failed(error, source.errorString());
+#endif
+}
+
+bool FolderHandle::placeNew(const QString &from, const QString &to, QString *error) const
+{
+#ifdef Q_OS_UNIX
+    const QByteArray source = encoded(from), target = encoded(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return failedWith(error, errno);
+#endif
+    // Where the file system has no such rename, a link refuses a taken name
+    // as well.
+    if (::linkat(m_handle, source.constData(), m_handle, target.constData(), 0) != 0)
+        return failedWith(error, errno);
+    ::unlinkat(m_handle, source.constData(), 0);
+    return true;
+#else
+    QFile source(filePath(from));
+    return source.rename(filePath(to)) || failed(error, source.errorString());
+#endif
+}
+
+bool FolderHandle::replaceOnly(const QString &from, const QString &to,
+                               const DurableFile::FileId &old, QString *error) const
+{
+    const DurableFile::FileId now = stateAt(to).id;
+    if (!now.isValid())
+        return placeNew(from, to, error);
+    return now == old ? replace(from, to, error) : failedWith(error, EEXIST);
+}
+
+bool FolderHandle::linkOrCopy(const QString &from, const QString &to, QString *error) const
+{
+#ifdef Q_OS_UNIX
+    struct stat file;
+    const QByteArray fromName = encoded(from);
+    if (::fstatat(m_handle, fromName.constData(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return failedWith(error, errno);
+    if (!othersInSharedFolder(m_handle, file)) {
+        if (::linkat(m_handle, fromName.constData(), m_handle, encoded(to).constData(), 0) == 0)
+            return true;
+        // Only a file system without hard links is worth a copy; anything
+        // else (the name is taken, no permission) would fail the copy too.
+        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
+            errno != EOPNOTSUPP)
+            return failedWith(error, errno);
+    }
+#endif
+    return copy(from, to, error);
+}
+
+bool FolderHandle::copy(const QString &from, const QString &to, QString *error) const
+{
+    QFile source;
+#ifdef Q_OS_UNIX
+    const int fd = ::openat(m_handle, encoded(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failedWith(error, errno);
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(error, source.errorString());
+    }
+#else
+    source.setFileName(filePath(from));
+    if (!source.open(QIODevice::ReadOnly))
+        return failed(error, source.errorString());
+#endif
+    // Closed to others until it is whole: then it takes the file's own mode.
+    const DurableFile::FileState state = DurableFile::stateOf(source.handle());
+    QFile target;
+    if (!create(target, to, state.mode & 0600, QIODevice::WriteOnly, error))
+        return false;
+    QByteArray chunk;
+    bool copied = true;
+    while (copied && !source.atEnd()) {
+        chunk = source.read(CopyChunk);
+        copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    if (!copied && error)
+        *error =
+            target.error() != QFileDevice::NoError ? target.errorString() : source.errorString();
+    // Owner and mode after the last byte: a write by another than root
+    // clears set-id bits.
+    copied = copied && (target.flush() || failed(error, target.errorString()));
+    if (copied)
+        DurableFile::takeOwnership(target.handle(), state);
+    copied = copied && DurableFile::sync(target, error);
+    const DurableFile::FileId made = DurableFile::idOf(target);
+    target.close();
+    if (!copied)
+        remove(to, made);
+    return copied;
+}
+
+QString FolderHandle::linkOrCopyBeside(const QString &name, QString *error) const
+{
+    return freshName(*this, name, error, [&](const QString &fresh, QString *reason) {
+        return linkOrCopy(name, fresh, reason);
+    });
+}
+
+bool FolderHandle::sync() const
+{
+#ifdef Q_OS_UNIX
+    // A handle that only finds names cannot sync them.
+    const int fd = ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+#else
+    return true;
+#endif
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "DurableFile.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class QFile;
+
+// A folder held open: a save decides once, when it starts, which folder it
+// writes in, and every later step works in that very folder through its
+// handle, whatever happens to its path meanwhile (the folder renamed or
+// moved, another folder or a link put at its name). Names are those of
+// entries of the folder; a link among them is never followed.
+class FolderHandle
+{
+public:
+    // "File Error: The folder \"<folder>\" was moved during the save"
+    static constexpr const char MovedText[] =
+        "File Error: The folder \"%1\" was moved during the save";
+    // As the system: a path that runs through more links names no file.
+    static constexpr int MaxLinks = 40;
+
+    FolderHandle() = default;
+    // Opens the folder `path` names, through the links on its way.
+    explicit FolderHandle(const QString &path);
+    ~FolderHandle();
+    FolderHandle(FolderHandle &&other) noexcept;
+    FolderHandle &operator=(FolderHandle &&other) noexcept;
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    // Where a save of `path` writes: the folder that holds the file `path`
+    // names, that file's name there (which nothing may have yet) and its
+    // state. Every link on the way and at the end is followed, one step at a
+    // time, where the system follows it for this user (LinkRule); where it
+    // does not, the target's `refusedLink` is that link's path and no folder
+    // is open.
+    struct Target;
+    static Target locate(const QString &path);
+
+    bool isOpen() const { return m_handle >= 0; }
+    int handle() const { return m_handle; }
+    // The path the folder was opened by; locate() gives it with its links
+    // resolved.
+    const QString &path() const { return m_path; }
+    // Why the folder could not be opened: the system's reason and its code.
+    const QString &openError() const { return m_error; }
+    int openErrorCode() const { return m_errorCode; }
+    QString filePath(const QString &name) const;
+    DurableFile::FileId id() const;
+    // True while path() names this folder. Else `reason`, when given, is the
+    // system's reason where nothing, or no folder, has that name, and empty
+    // where another folder (or a link to one) has it.
+    bool atItsPath(QString *reason = nullptr) const;
+    // MovedText, followed by the system's reason where atItsPath() gives one.
+    QString movedMessage() const;
+
+    // The state of the entry `name`, a link itself and not what it names.
+    DurableFile::FileState stateAt(const QString &name) const;
+    // Where the link `name` points; empty with errno set where it cannot be
+    // read.
+    QByteArray linkAt(const QByteArray &name) const;
+    // The folder `path` names from this one ("." for this one again), its
+    // path filePath(`path`) unless absolute: never through a link at its end
+    // unless `followLinks`. Not open, with openError() set, where it does not
+    // open.
+    FolderHandle folderAt(const QByteArray &path, bool followLinks) const;
+    // True when `name` is there and another user's.
+    bool isOthersFile(const QString &name) const;
+    // Opens `name` with `openMode` (writing) as `file`: a new file, made with
+    // `mode` (never wider than the umask lets), never one already there nor
+    // what a link there names. False with `error` set where the folder takes
+    // no new file.
+    bool create(QFile &file, const QString &name, quint32 mode, QIODevice::OpenMode openMode,
+                QString *error = nullptr) const;
+    // create() under a name beside `target` that no other file had
+    // (SiblingName::temporary()); that name, or empty with `error` set.
+    QString createBeside(QFile &file, const QString &target, quint32 mode,
+                         QIODevice::OpenMode openMode, QString *error = nullptr) const;
+    // Removes `name` while it is the file `id`: one that took the name since
+    // is another's, and stays.
+    bool remove(const QString &name, const DurableFile::FileId &id) const;
+    // Gives `from` the name `to` in one step, replacing what has that name,
+    // so that `to` names either the old file or the new one, never nothing.
+    bool replace(const QString &from, const QString &to, QString *error = nullptr) const;
+    // Gives `from` the name `to` in one step where nothing has that name, and
+    // fails with the system's reason where something does.
+    bool placeNew(const QString &from, const QString &to, QString *error = nullptr) const;
+    // replace() where the file `old` still has the name `to`, placeNew() where
+    // nothing has it: a file that took the name meanwhile keeps it, and this
+    // fails with the system's "File exists".
+    bool replaceOnly(const QString &from, const QString &to, const DurableFile::FileId &old,
+                     QString *error = nullptr) const;
+    // A second name for the data of `name`, beside it, one that no other file
+    // had: a hard link where the file system has them, else a copy, closed
+    // to others while it is written, then given the file's owner, group and
+    // mode, and synced. `name` is never moved or changed. The new name, or
+    // empty with `error` set.
+    QString linkOrCopyBeside(const QString &name, QString *error = nullptr) const;
+    // Makes the folder's entries (a rename in it) durable. Best effort: where
+    // a folder cannot be synced this does nothing and returns true.
+    bool sync() const;
+
+private:
+    void fail(int code);
+    bool linkOrCopy(const QString &from, const QString &to, QString *error) const;
+    bool copy(const QString &from, const QString &to, QString *error) const;
+
+    int m_handle = -1;
+    QString m_path;
+    QString m_error;
+    int m_errorCode = 0;
+};
+
+struct FolderHandle::Target
+{
+    FolderHandle folder;
+    QString name;
+    // What has the name when it is found, a link itself; its id invalid for
+    // nothing.
+    DurableFile::FileState old;
+    QString refusedLink;
+};

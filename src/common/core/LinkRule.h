@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Which symbolic links a save may follow: only those the system itself
+// follows for this user under its guard for shared folders
+// (fs.protected_symlinks), whether or not that guard is on. Links are
+// resolved by the program here and there (a save writes to the file a link
+// names), and the system's guard would never see them.
+namespace LinkRule {
+
+// "File Error: \"<link>\" is another user's link in a shared folder and is not
+// followed": a save that would have to follow it writes nothing.
+constexpr const char NotFollowed[] =
+    "File Error: \"%1\" is another user's link in a shared folder and is not followed";
+QString notFollowed(const QString &link);
+
+// True when the system follows the link `name` of the folder open as
+// `folder` for this user: a link outside a folder that everyone may write
+// and that is sticky (as /tmp), or one that this user or the folder's owner
+// owns. False too where the link cannot be looked at.
+bool followsAt(int folder, const QByteArray &name);
+// The same for the link `link` names (its folder found through the links on
+// its way).
+bool follows(const QString &link);
+
+} // namespace LinkRule
