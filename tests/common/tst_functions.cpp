@@ -1,4 +1,5 @@
 #include "LimitedDevice.h"
+#include "StringKeyHash.h"
 #include "functions.h"
 
 #include <QBuffer>
@@ -28,6 +29,7 @@ class TestFunctions : public QObject
     Q_OBJECT
 
 private slots:
+    void stringKeyHashSeesEveryByte();
     void trimPath_data();
     void trimPath();
     void normalizePath_data();
@@ -54,6 +56,26 @@ private slots:
     void powersOfTwo_data();
     void powersOfTwo();
 };
+
+void TestFunctions::stringKeyHashSeesEveryByte()
+{
+    // Every byte of a key of any length counts, the last of a partial word
+    // included; a string and its bytes as a byte array hash alike.
+    const StringKeyHash hash;
+    for (int length = 0; length <= 40; ++length) {
+        const QByteArray key(length, 'k');
+        const std::size_t plain = hash(key);
+        QVERIFY(hash(key + 'k') != plain);
+        for (int i = 0; i < length; ++i) {
+            QByteArray changed = key;
+            changed[i] = char(changed[i] ^ 1);
+            QVERIFY2(hash(changed) != plain,
+                     qPrintable(QStringLiteral("%1 of %2").arg(i).arg(length)));
+        }
+        const QString text = QString::fromLatin1(key);
+        QCOMPARE(hash(text), StringKeyHash::bytes(text.constData(), text.size() * sizeof(QChar)));
+    }
+}
 
 void TestFunctions::trimPath_data()
 {
