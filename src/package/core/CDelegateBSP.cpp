@@ -4,6 +4,7 @@
 #include "CPackageHierarchyNode.h"
 #include "FileRangeCopy.h"
 #include "PackageErrors.h"
+#include "VectorState.h"
 #include "functions.h"
 
 #include <QBuffer>
@@ -126,6 +127,9 @@ bool CDelegateBSP::openMap(const QString &path, bool readOnly, bool withPakfile,
         m_gameLumps.clear();
         unread << E::withReason(E::Bsp::NoGameLumpsShown, m_lastError);
     }
+    // Reading the pakfile and filling the tree is string work over every
+    // record.
+    VectorState::clearUpperHalves();
     if (withPakfile && m_lumps[F::PakfileLump].length != 0 && !readPakfile()) {
         if (!m_cutLumps.contains(F::PakfileLump))
             return failOpen(m_lastError);

@@ -9,7 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <numeric>
+#include <vector>
 
 namespace E = PackageErrors;
 namespace Z = ZipFormat;
@@ -93,12 +93,15 @@ private:
     qint64 m_start = 0;
 };
 
-// The fixed part of a record after its signature, taken in one read: a
+// The fixed part of a record after its signature, taken in one read into
+// `buffer` (of recordSize - 4 bytes, which must outlive the reader): a
 // pakfile can list tens of thousands of files, and every field read from the
-// file itself would cost a seek.
-CBinaryReader fixedPart(CBinaryReader &pak, int recordSize)
+// file itself would cost a seek, every copy of it an allocation.
+CBinaryReader fixedPart(CBinaryReader &pak, char *buffer, int recordSize)
 {
-    return CBinaryReader(pak.bytes(recordSize - 4));
+    if (!pak.read(buffer, recordSize - 4))
+        return CBinaryReader(QByteArray());
+    return CBinaryReader(QByteArray::fromRawData(buffer, recordSize - 4));
 }
 
 // The fields the local header and the central directory entry share, in the
@@ -278,7 +281,8 @@ bool CDelegateBSP::readCentralDirectory(CBinaryReader &directory)
         at = scan.find(at);
         if (at < 0 || !directory.seek(at + 4) || !directory.canRead(Z::CentralHeaderSize - 4))
             return fail(E::Bsp::NoCentralEntry);
-        CBinaryReader fixed = fixedPart(directory, Z::CentralHeaderSize);
+        char fixedBytes[Z::CentralHeaderSize - 4];
+        CBinaryReader fixed = fixedPart(directory, fixedBytes, Z::CentralHeaderSize);
         CZipCentralDirectoryHeader &c = e->central;
         c.versionMadeBy = fixed.u16();
         c.versionNeeded = fixed.u16();
@@ -305,20 +309,28 @@ bool CDelegateBSP::readLocalHeaders(qint64 endRecordPos)
     // once per record. A header that is not there fails the open at once.
     const qint64 lumpOffset = m_lumps[BspFormat::PakfileLump].offset;
     const qint64 size = m_lumps[BspFormat::PakfileLump].length;
-    const int count = m_pakfileEntries.size();
-    const auto offsetOf = [this](int k) {
-        return qint64(m_pakfileEntries[k]->central.localHeaderOffset);
+    // Read through a constant reference: no detach check per lookup.
+    const QVector<CPakfileEntry *> &entries = m_pakfileEntries;
+    const int count = entries.size();
+    const auto offsetOf = [&entries](int k) {
+        return qint64(entries[k]->central.localHeaderOffset);
     };
     // What a header should take: its fixed part and the names the directory
     // gives (a longer one is read again, whole).
     const auto expectedEnd = [&](int k) {
-        const CZipCentralDirectoryHeader &c = m_pakfileEntries[k]->central;
+        const CZipCentralDirectoryHeader &c = entries[k]->central;
         return offsetOf(k) + Z::LocalHeaderSize + c.fileNameLength + c.extraFieldLength;
     };
-    QVector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return offsetOf(a) < offsetOf(b); });
+    // Records in file order, those at one offset in directory order: each key
+    // holds the offset in its upper half and the record's number in its lower
+    // one, so that a plain sort of the keys puts them in that order.
+    std::vector<quint64> keys(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        keys[size_t(k)] = quint64(offsetOf(k)) << 32 | quint32(k);
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = int(quint32(keys[i]));
     constexpr qint64 HeaderSpan = LocalHeaderWindow::HeaderSpan;
     LocalHeaderWindow window(m_pakfileReads, m_file, lumpOffset, size);
     // End of the bytes the records read so far (in file order) claim.
@@ -327,7 +339,7 @@ bool CDelegateBSP::readLocalHeaders(qint64 endRecordPos)
     // The text of record order[i]'s failure, or empty.
     const auto readOne = [&](int i) -> QString {
         const int k = order[i];
-        CPakfileEntry &e = *m_pakfileEntries[k];
+        CPakfileEntry &e = *entries[k];
         const qint64 start = offsetOf(k);
         ++m_pakfileReads.steps;
         if (start >= endRecordPos)

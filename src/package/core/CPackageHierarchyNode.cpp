@@ -2,6 +2,7 @@
 
 #include "CPackageNameIndex.h"
 #include "IPackageDelegate.h"
+#include "VectorState.h"
 
 #include <QFile>
 
@@ -210,6 +211,9 @@ CPackageHierarchyNode *CPackageHierarchyNode::findNode(const QStringList &compon
 {
     if (isLeaf() || components.isEmpty())
         return nullptr;
+    // Trees are filled a name at a time, from loops that may hash strings
+    // between the names.
+    VectorState::clearUpperHalves();
     CPackageHierarchyNode *node = this;
     for (const QString &component : components) {
         if (component.isEmpty())
@@ -251,6 +255,9 @@ CPackageHierarchyNode *CPackageHierarchyNode::createPath(const QStringList &comp
 {
     if (isLeaf() || components.isEmpty())
         return nullptr;
+    // Trees are filled a name at a time, from loops that may hash strings
+    // between the names.
+    VectorState::clearUpperHalves();
     CPackageHierarchyNode *node = this;
     for (int i = 0; i < components.size() && node; ++i)
         node = node->findOrAddChild(components[i], leaf && i == components.size() - 1);
