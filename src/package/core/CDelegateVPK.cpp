@@ -7,6 +7,7 @@
 #include "CVPKTreeReader.h"
 #include "PackageErrors.h"
 #include "PointerContainers.h"
+#include "VectorState.h"
 #include "functions.h"
 
 #include <QDir>
@@ -192,6 +193,9 @@ bool CDelegateVPK::open(const QString &path, bool readOnly)
     // start up to the file's end, in pieces.
     const qint64 available = qMin(m_file.size() - treeStart, MaxTreeBytes);
     CVPKTreeReader tree(&m_file, available > 0 && m_file.seek(treeStart) ? available : 0);
+    // Reading the tree and filling the package tree is string work over
+    // every record.
+    VectorState::clearUpperHalves();
     readTree(tree);
     // Read without a header, any file gives some tree: only one that holds a
     // whole record is taken for a directory (not a text file, say).
@@ -484,8 +488,8 @@ bool CDelegateVPK::writeStored(QIODevice *device, int index)
         return fail(PackageErrors::FileIndexOutOfBounds);
 
     const CVPKDirectoryEntry &entry = *m_entries[index];
-    if (entry.preloadData &&
-        device->write(entry.preloadData.get(), entry.preloadCount) != qint64(entry.preloadCount))
+    if (const char *preload = entry.preloadData();
+        preload && device->write(preload, entry.preloadCount) != qint64(entry.preloadCount))
         return fail(PackageErrors::StreamIncompleteWrite);
     if (entry.length == 0)
         return true;

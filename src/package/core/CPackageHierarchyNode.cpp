@@ -243,7 +243,9 @@ CPackageHierarchyNode *CPackageHierarchyNode::findOrAddChild(const QString &name
         return nullptr;
     // No sibling has the name: it joins without a second lookup, already of
     // its kind, so the counts up the chain change once.
-    auto *node = new CPackageHierarchyNode();
+    // Every member has its initializer: without "()" the node is not zeroed
+    // first, a costly fill for a node of this size.
+    auto *node = new CPackageHierarchyNode;
     node->m_name = name;
     if (!leaf)
         node->makeFolder();
