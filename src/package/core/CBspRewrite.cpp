@@ -136,6 +136,9 @@ bool CBspRewrite::collectFiles()
     // added since (set-aside records moved only as placeSetAsideRecords()
     // needs). A node listed twice is written once.
     QSet<const CPackageHierarchyNode *> listed;
+    // Entries are large: a table grown by doubling would hold up to twice
+    // the room, beside two maps' records while the new map is read back.
+    m_entries.reserve(m_map.nodeCount() - F::LumpCount);
     for (int i = F::LumpCount; i < m_map.nodeCount(); ++i) {
         CPackageHierarchyNode *n = m_map.node(i);
         const CPakfileEntry *old = m_map.pakfileEntry(i);
@@ -148,10 +151,10 @@ bool CBspRewrite::collectFiles()
             e.index = i;
             e.record = old->central;
             e.raw = true;
-            e.keepLocal = old->headersDisagree;
-            if (e.keepLocal) {
-                e.local = old->local;
-                e.local.flags &= ~Z::FlagDataDescriptor;
+            if (old->headersDisagree) {
+                auto local = std::make_shared<CZipLocalFileHeader>(old->local);
+                local->flags &= ~Z::FlagDataDescriptor;
+                e.keptLocal = std::move(local);
             } else {
                 e.record.fileName = old->local.fileName;
             }
@@ -270,7 +273,7 @@ bool CBspRewrite::checkLimits()
             const CZipCentralDirectoryHeader &r = e.record;
             if (r.fileName.size() > MaxNameLength)
                 return failWith(E::Bsp::nameTooLong(entryPath(e)));
-            const CZipLocalFileHeader &l = e.keepLocal ? e.local : r;
+            const CZipLocalFileHeader &l = e.local();
             total += Z::LocalHeaderSize + Z::CentralHeaderSize + l.fileName.size() +
                      l.extraField.size() + r.fileName.size() + r.extraField.size() +
                      r.comment.size() + dataSize(e);
@@ -393,6 +396,10 @@ bool CBspRewrite::writePakfile()
         writeback();
     }
     data = QByteArray();
+    // Not needed again: the read-back that follows holds a second map's
+    // records.
+    m_window = QByteArray();
+    m_windowStart = -1;
     const qint64 directoryStart = m_temp.pos();
     if (!writeCentralDirectory() || !writeEndRecord(pakStart, directoryStart))
         return false;
@@ -473,7 +480,7 @@ bool CBspRewrite::writeLocalEntry(int k, const QByteArray &data, qint64 pakStart
         r.uncompressedSize = quint32(data.size());
     }
     // The sizes a disagreeing directory entry gives stay as they were.
-    if (!e.keepLocal)
+    if (!e.keepLocal())
         r.compressedSize = quint32(data.size());
     r.fileNameLength = quint16(r.fileName.size());
     r.extraFieldLength = quint16(r.extraField.size());
@@ -482,7 +489,7 @@ bool CBspRewrite::writeLocalEntry(int k, const QByteArray &data, qint64 pakStart
     r.localHeaderOffset = quint32(start - pakStart);
 
     // The old directory's extra field goes into the local header too.
-    const QByteArray header = ZipRecordWriter::localHeader(e.keepLocal ? e.local : r);
+    const QByteArray header = ZipRecordWriter::localHeader(e.local());
     const bool broken = fault(Step::LocalEntry, k);
     if (!broken)
         m_temp.write(header);

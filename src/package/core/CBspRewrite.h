@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class CPackageHierarchyNode;
 class FlushSyncronizer;
 class SaveLock;
@@ -30,9 +32,12 @@ struct CBspRewriteEntry
     // Copied as it lay (compressed or encrypted): old CRC and sizes kept.
     bool raw = false;
     // A record whose two headers disagree: each is written back as read,
-    // the directory entry from `record`, the local header from this.
-    bool keepLocal = false;
-    CZipLocalFileHeader local;
+    // the directory entry from `record`, the local header from this. Null
+    // for the others, as good as all: a save lists every file of the map.
+    std::shared_ptr<const CZipLocalFileHeader> keptLocal;
+    bool keepLocal() const { return keptLocal != nullptr; }
+    // The local header to write.
+    const CZipLocalFileHeader &local() const { return keptLocal ? *keptLocal : record; }
 };
 
 // Writes a complete new map for a delegate into a temporary file, a new file

@@ -119,6 +119,16 @@ void readSharedFields(CBinaryReader &r, CZipLocalFileHeader &h)
     h.extraFieldLength = r.u16();
 }
 
+// `length` bytes at `bytes`: the directory's copy where it holds the same
+// ones (a local header nearly always repeats its name), so that the two
+// headers of tens of thousands of records share one copy.
+QByteArray sharedWhenEqual(const char *bytes, int length, const QByteArray &directory)
+{
+    if (length != 0 && QByteArrayView(bytes, length) == directory)
+        return directory;
+    return QByteArray(bytes, length);
+}
+
 // The file name and extra field after a header's fixed part: null, or the
 // error text when they are cut short.
 const char *readNameAndExtra(CBinaryReader &r, CZipLocalFileHeader &h)
@@ -385,8 +395,9 @@ bool CDelegateBSP::readLocalHeaders(qint64 endRecordPos)
         const char *names = window.get(namesAt, l.fileNameLength + l.extraFieldLength, plannedEnd);
         if (!names)
             return QString::fromLatin1(E::Bsp::NoLocalHeader);
-        l.fileName = QByteArray(names, l.fileNameLength);
-        l.extraField = QByteArray(names + l.fileNameLength, l.extraFieldLength);
+        l.fileName = sharedWhenEqual(names, l.fileNameLength, e.central.fileName);
+        l.extraField =
+            sharedWhenEqual(names + l.fileNameLength, l.extraFieldLength, e.central.extraField);
         e.dataOffset = quint32(lumpOffset + dataStart);
         if (qint64(l.compressedSize) > size - dataStart)
             return E::Bsp::entryOutsidePakfile(QString::fromLatin1(l.fileName));

@@ -81,9 +81,11 @@ bool CDelegateBSP::isFolderRecord(const QByteArray &name)
 
 QByteArray CDelegateBSP::pakfileSaveName(const QString &path, const CPakfileEntry &entry)
 {
+    // The record's own copy where it is the same: thousands of records
+    // written need no second copy of their names.
     const QByteArray shown = path.toLatin1();
     if (shown == entry.local.fileName)
-        return shown;
+        return entry.local.fileName;
     const bool asOpened =
         entry.treePath.isEmpty()
             ? path == pakfilePathParts(entry.local.fileName).join(QLatin1Char('/'))
