@@ -147,6 +147,18 @@ void TestPackageViewLogic::searchModes_data()
     row("regex unanchored", regex, false, "r[aeiou]c", "brick", true);
     row("regex anchored by user", regex, false, "^rick", "brick", false);
     row("invalid regex", regex, false, "(", "(", false);
+    // Plain text in any mode is looked for directly in ASCII names; other
+    // names keep the mode's own matching, which folds more than ASCII.
+    row("wildcard plain between stars", wild, false, "**ICK*", "bRiCk.vtf", true);
+    row("regex plain no case", regex, false, "RICK", "brick", true);
+    row("regex plain case", regex, true, "RICK", "brick", false);
+    row("regex plain dash and comma", regex, false, "a-b,c", "xA-B,Cx", true);
+    row("substring Kelvin sign", sub, false, "kelvin", "\u212Aelvin", true);
+    row("wildcard Kelvin sign", wild, false, "*kelvin*", "\u212Aelvin", true);
+    row("regex long s", regex, false, "s", "\u017F", true);
+    row("substring dotless i", sub, false, "i", "\u0131", false);
+    row("substring long query", sub, false, QByteArray(65, 'a').constData(),
+        QByteArray(70, 'A').constData(), true);
     row("root folder", sub, false, "roo", "root", true);
     row("empty query", sub, false, "", "root", false);
     row("unknown mode is substring", 9, false, "ick", "brick", true);

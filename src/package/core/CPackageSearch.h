@@ -27,9 +27,16 @@ public:
     Mode mode() const { return m_mode; }
 
 private:
+    // The plain ASCII text every match holds and that alone decides it (a
+    // substring query, a wildcard of plain characters between stars, an
+    // expression of plain characters), in lower case when case does not
+    // count; empty where there is none.
+    static QString plainText(const QString &query, Mode mode, Qt::CaseSensitivity cs);
+
     QString m_query;
     Mode m_mode = Substring;
     Qt::CaseSensitivity m_case = Qt::CaseInsensitive;
     QRegularExpression m_expression;
     bool m_valid = false;
+    QString m_plain;
 };

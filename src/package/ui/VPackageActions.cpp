@@ -21,6 +21,7 @@
 #include "VPackageTableModel.h"
 #include "VPackageTableWidget.h"
 #include "VPackageTreeModel.h"
+#include "VectorState.h"
 #include "uifunctions.h"
 
 #include <QCheckBox>
@@ -92,6 +93,8 @@ void VPackage::packageSearch()
     std::vector<CPackageHierarchyNode *> pending;
     if (CPackageHierarchyNode *root = m_treeModel->root())
         pending.push_back(root);
+    // String work over every name, after a dialog's worth of the toolkit.
+    VectorState::clearUpperHalves();
     while (!pending.empty()) {
         CPackageHierarchyNode *node = pending.back();
         pending.pop_back();
