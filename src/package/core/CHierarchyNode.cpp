@@ -71,8 +71,8 @@ bool CHierarchyNode::insertChild(CHierarchyNode *child, unsigned index)
         m_children->push_back(child);
     else
         m_children->insert(m_children->begin() + index, child);
-    addToCounts(child->m_folderCount + (child->isFolder() ? 1 : 0),
-                child->m_fileCount + (child->isFolder() ? 0 : 1), true);
+    addToCounts(child->folderCount() + (child->isFolder() ? 1 : 0),
+                child->fileCount() + (child->isFolder() ? 0 : 1), true);
     childAttached(child);
     return true;
 }
@@ -117,13 +117,11 @@ void CHierarchyNode::makeLeaf()
         return;
     // Take every child's share at once instead of child by child.
     if (m_parent)
-        m_parent->addToCounts(-m_folderCount, -m_fileCount, true);
+        m_parent->addToCounts(-folderCount(), -fileCount(), true);
     std::vector<CHierarchyNode *> snapshot = *m_children;
     for (CHierarchyNode *child : snapshot)
         childDetaching(child);
     deleteChildren();
-    m_folderCount = 0;
-    m_fileCount = 0;
     delete m_children;
     m_children = nullptr;
     if (m_parent)
@@ -165,8 +163,10 @@ int CHierarchyNode::row() const
 void CHierarchyNode::addToCounts(int folders, int files, bool includeSelf)
 {
     for (CHierarchyNode *node = includeSelf ? this : m_parent; node; node = node->m_parent) {
-        node->m_folderCount += folders;
-        node->m_fileCount += files;
+        if (node->m_children) {
+            node->m_children->folderCount += folders;
+            node->m_children->fileCount += files;
+        }
     }
 }
 
@@ -181,8 +181,8 @@ void CHierarchyNode::detachChild(CHierarchyNode *child)
         return;
     childDetaching(child);
     m_children->erase(std::next(rit).base());
-    addToCounts(-(child->m_folderCount + (child->isFolder() ? 1 : 0)),
-                -(child->m_fileCount + (child->isFolder() ? 0 : 1)), true);
+    addToCounts(-(child->folderCount() + (child->isFolder() ? 1 : 0)),
+                -(child->fileCount() + (child->isFolder() ? 0 : 1)), true);
     child->m_parent = nullptr;
 }
 

@@ -65,17 +65,18 @@ public:
     // the number of siblings.
     int row() const;
 
-    // Adds to this node's counts (when includeSelf) and to every ancestor's.
+    // Adds to this node's counts (when includeSelf) and to every ancestor's;
+    // a file has none.
     void addToCounts(int folders, int files, bool includeSelf);
     // Removes a direct child (others keep their order) and takes its share
     // from this node and every ancestor; nothing when child is not a direct
     // child of this node.
     void detachChild(CHierarchyNode *child);
 
-    int descendantCount() const { return m_folderCount + m_fileCount; }
-    QPair<int, int> counts() const { return qMakePair(m_folderCount, m_fileCount); }
-    int folderCount() const { return m_folderCount; }
-    int fileCount() const { return m_fileCount; }
+    int descendantCount() const { return folderCount() + fileCount(); }
+    QPair<int, int> counts() const { return qMakePair(folderCount(), fileCount()); }
+    int folderCount() const { return m_children ? m_children->folderCount : 0; }
+    int fileCount() const { return m_children ? m_children->fileCount : 0; }
 
     // True when node is a direct child (depth 0) or lies within depth further
     // levels below a child folder; -1 means any depth.
@@ -113,11 +114,14 @@ protected:
     const std::vector<CHierarchyNode *> *childVector() const { return m_children; }
 
 private:
-    // The children, and what the subclass keeps beside them: a node carries
-    // one pointer for both, and a file none at all.
+    // The children, what the subclass keeps beside them and the counts of
+    // everything below: a node carries one pointer for all of it, and a file
+    // none at all.
     struct Folder : std::vector<CHierarchyNode *>
     {
         std::unique_ptr<FolderExtra> extra;
+        int folderCount = 0;
+        int fileCount = 0;
     };
 
     void collect(std::vector<CHierarchyNode *> &out, int depth, bool wantFolders) const;
@@ -126,6 +130,4 @@ private:
 
     CHierarchyNode *m_parent = nullptr;
     Folder *m_children = nullptr;
-    int m_folderCount = 0;
-    int m_fileCount = 0;
 };
