@@ -176,7 +176,8 @@ private slots:
     }
 
     // Many removals and inserts in a large folder, with room reserved or
-    // not: what is there is found, what left is not.
+    // not, added whole or created by name: what is there is found, what left
+    // is not.
     void churnKeepsLookupsRight()
     {
         std::unique_ptr<CPackageHierarchyNode> root(folder("root"));
@@ -184,8 +185,10 @@ private slots:
         QVector<CPackageHierarchyNode *> present;
         for (int round = 0; round < 4; ++round) {
             for (int i = 0; i < 300; ++i) {
-                CPackageHierarchyNode *n = file(QStringLiteral("F%1_%2").arg(round).arg(i));
-                QVERIFY(root->addChild(n));
+                const QString name = QStringLiteral("F%1_%2").arg(round).arg(i);
+                CPackageHierarchyNode *n = i % 3 ? file(name) : root->createChild(name, true);
+                QVERIFY(n);
+                QVERIFY(i % 3 == 0 || root->addChild(n));
                 present.append(n);
             }
             for (int i = present.size() - 1; i >= 0; i -= 2) {

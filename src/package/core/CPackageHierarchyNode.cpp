@@ -93,6 +93,20 @@ void CPackageHierarchyNode::operator delete(void *pointer, std::size_t size)
         NodePool::instance().give(pointer);
 }
 
+namespace {
+
+// The child as a package node, or null; the exact type is checked first,
+// which is cheaper than a cast through the hierarchy for every insert or
+// lookup.
+CPackageHierarchyNode *asPackageNode(CHierarchyNode *child)
+{
+    if (child && typeid(*child) == typeid(CPackageHierarchyNode))
+        return static_cast<CPackageHierarchyNode *>(child);
+    return dynamic_cast<CPackageHierarchyNode *>(child);
+}
+
+} // namespace
+
 class CPackageHierarchyNode::NameIndex : public CHierarchyNode::FolderExtra,
                                          public CPackageNameIndex
 {};
@@ -178,33 +192,64 @@ QString CPackageHierarchyNode::path(bool includeSelf) const
     return parts.join(QLatin1Char('/'));
 }
 
+CPackageHierarchyNode *CPackageHierarchyNode::firstMatch(const QString &name) const
+{
+    for (CHierarchyNode *child : *childVector()) {
+        CPackageHierarchyNode *node = asPackageNode(child);
+        if (node && CPackageNameIndex::equal(node->m_name, name))
+            return node;
+    }
+    return nullptr;
+}
+
+CPackageHierarchyNode *CPackageHierarchyNode::lookUp(const NameIndex &index, const QString &name,
+                                                     uint hash) const
+{
+    bool more = false;
+    CPackageHierarchyNode *found = index.find(name, hash, &more);
+    // Same-named siblings exist only when insertChild bypassed addChild; the
+    // first in child order wins, so look at the order itself.
+    return more ? firstMatch(name) : found;
+}
+
+CPackageHierarchyNode *CPackageHierarchyNode::findHashed(const QString &name, uint *hash) const
+{
+    // In an indexed folder the name is hashed once, for the lookup and for
+    // the insert that follows when it is not found.
+    const NameIndex *index = nameIndex();
+    if (!index)
+        return firstMatch(name);
+    *hash = CPackageNameIndex::hash(name);
+    return lookUp(*index, name, *hash);
+}
+
+bool CPackageHierarchyNode::insertHashed(CPackageHierarchyNode *child, unsigned at, uint hash)
+{
+    NameIndex *index = nameIndex();
+    if (index)
+        index->expect(child, hash);
+    const bool inserted = insertChild(child, at);
+    if (index)
+        index->expect(nullptr, 0);
+    return inserted;
+}
+
 CPackageHierarchyNode *CPackageHierarchyNode::childByName(const QString &name) const
 {
     if (isLeaf())
         return nullptr;
-    const auto firstMatch = [&]() -> CPackageHierarchyNode * {
-        for (CHierarchyNode *child : *childVector()) {
-            auto *node = dynamic_cast<CPackageHierarchyNode *>(child);
-            if (node && CPackageNameIndex::equal(node->m_name, name))
-                return node;
-        }
-        return nullptr;
-    };
-    const NameIndex *index = nameIndex();
-    if (!index)
-        return firstMatch();
-    bool more = false;
-    CPackageHierarchyNode *found = index->find(name, &more);
-    // Same-named siblings exist only when insertChild bypassed addChild; the
-    // first in child order wins, so look at the order itself.
-    return more ? firstMatch() : found;
+    uint hash = 0;
+    return findHashed(name, &hash);
 }
 
 bool CPackageHierarchyNode::addChild(CPackageHierarchyNode *child, int index)
 {
-    if (!child || child->m_name.isEmpty() || childByName(child->m_name))
+    if (!child || child->m_name.isEmpty() || isLeaf())
         return false;
-    return insertChild(child, unsigned(index));
+    uint hash = 0;
+    if (findHashed(child->m_name, &hash))
+        return false;
+    return insertHashed(child, unsigned(index), hash);
 }
 
 CPackageHierarchyNode *CPackageHierarchyNode::findNode(const QStringList &components)
@@ -237,7 +282,8 @@ CPackageHierarchyNode *CPackageHierarchyNode::findOrAddChild(const QString &name
 {
     if (isLeaf())
         return nullptr;
-    if (CPackageHierarchyNode *found = childByName(name))
+    uint hash = 0;
+    if (CPackageHierarchyNode *found = findHashed(name, &hash))
         return found;
     if (name.isEmpty())
         return nullptr;
@@ -249,7 +295,7 @@ CPackageHierarchyNode *CPackageHierarchyNode::findOrAddChild(const QString &name
     node->m_name = name;
     if (!leaf)
         node->makeFolder();
-    insertChild(node, unsigned(-1));
+    insertHashed(node, unsigned(-1), hash);
     return node;
 }
 
@@ -322,19 +368,6 @@ bool CPackageHierarchyNode::hasFile() const
     return owner && owner->hasFile(entryIndex);
 }
 
-namespace {
-
-// The child as a package node, or null; the exact type is checked first,
-// which is cheaper than a cast through the hierarchy for every insert.
-CPackageHierarchyNode *asPackageNode(CHierarchyNode *child)
-{
-    if (child && typeid(*child) == typeid(CPackageHierarchyNode))
-        return static_cast<CPackageHierarchyNode *>(child);
-    return dynamic_cast<CPackageHierarchyNode *>(child);
-}
-
-} // namespace
-
 void CPackageHierarchyNode::childAttached(CHierarchyNode *child)
 {
     if (CPackageHierarchyNode *node = asPackageNode(child))
@@ -357,7 +390,7 @@ CPackageHierarchyNode::NameIndex *CPackageHierarchyNode::makeNameIndex()
     auto *index = new NameIndex;
     index->reserve(childCount());
     for (CHierarchyNode *c : *childVector()) {
-        if (auto *node = dynamic_cast<CPackageHierarchyNode *>(c))
+        if (CPackageHierarchyNode *node = asPackageNode(c))
             index->insert(node);
     }
     setFolderExtra(index);

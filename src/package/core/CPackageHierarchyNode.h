@@ -114,6 +114,15 @@ protected:
 private:
     class NameIndex;
 
+    // The first child named `name` in child order, looked at one by one.
+    CPackageHierarchyNode *firstMatch(const QString &name) const;
+    // childByName() through the index, the name's hash known.
+    CPackageHierarchyNode *lookUp(const NameIndex &index, const QString &name, uint hash) const;
+    // childByName(), and in an indexed folder the name's hash in *hash.
+    CPackageHierarchyNode *findHashed(const QString &name, uint *hash) const;
+    // insertChild() of a child whose name hashes to `hash` (as findHashed()
+    // gave it).
+    bool insertHashed(CPackageHierarchyNode *child, unsigned at, uint hash);
     // The child `name`, found or else appended (a file when leaf); null for
     // a file node or an empty name.
     CPackageHierarchyNode *findOrAddChild(const QString &name, bool leaf);

@@ -160,8 +160,8 @@ void CPackageNameIndex::insert(CPackageHierarchyNode *node)
                                                                       : m_slots.size();
         rebuild(capacity);
     }
-    const QString &name = node->name();
-    place(node, name.isSharedWith(m_lastName) ? m_lastHash : hash(name));
+    place(node, node == m_expected ? m_expectedHash : hash(node->name()));
+    m_expected = nullptr;
     ++m_used;
 }
 
@@ -190,11 +190,13 @@ void CPackageNameIndex::remove(CPackageHierarchyNode *node)
 
 CPackageHierarchyNode *CPackageNameIndex::find(const QString &name, bool *more) const
 {
+    return find(name, hash(name), more);
+}
+
+CPackageHierarchyNode *CPackageNameIndex::find(const QString &name, uint h, bool *more) const
+{
     if (more)
         *more = false;
-    const uint h = hash(name);
-    m_lastName = name;
-    m_lastHash = h;
     const size_t capacity = m_slots.size();
     if (capacity == 0)
         return nullptr;

@@ -31,6 +31,16 @@ public:
     // others (same-named siblings exist only when a caller bypassed the
     // name check).
     CPackageHierarchyNode *find(const QString &name, bool *more = nullptr) const;
+    // As above, with hash(name) already worked out.
+    CPackageHierarchyNode *find(const QString &name, uint hash, bool *more) const;
+    // The hash of the node that is inserted next, when it is that node (null
+    // forgets it): a node is usually inserted right after its name was looked
+    // up, and need not be hashed twice.
+    void expect(const CPackageHierarchyNode *node, uint hash)
+    {
+        m_expected = node;
+        m_expectedHash = hash;
+    }
 
 private:
     // Re-places every live node in a table of `capacity` slots.
@@ -43,8 +53,6 @@ private:
     std::vector<uint> m_hashes;
     int m_used = 0;
     int m_removed = 0;
-    // The name last looked for and its hash: a node is usually inserted
-    // right after its name was not found.
-    mutable QString m_lastName;
-    mutable uint m_lastHash = 0;
+    const CPackageHierarchyNode *m_expected = nullptr;
+    uint m_expectedHash = 0;
 };
