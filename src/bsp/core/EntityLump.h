@@ -31,9 +31,9 @@ constexpr int MaxCustomLumpSize = 1073741823;
 
 // Latin-1 bytes; a character above U+00FF (a surrogate pair counting as one
 // character) becomes "?".
-QByteArray encode(const QString &text);
+QByteArray encode(QAnyStringView text);
 // The same bytes, added at the end of `out`.
-void appendEncoded(QByteArray &out, const QString &text);
+void appendEncoded(QByteArray &out, QAnyStringView text);
 // The first character `encode` would write as "?" (a surrogate pair whole);
 // null when Latin-1 holds every one.
 QString unstorable(const QString &text);
