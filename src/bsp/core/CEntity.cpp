@@ -149,11 +149,24 @@ void CEntity::removeKey(QAnyStringView key)
         removeAt(i);
 }
 
-void CEntity::squeeze()
+void CEntity::clear()
 {
-    m_latin1.squeeze();
-    m_utf16.squeeze();
-    m_ends.squeeze();
+    m_latin1.resize(0);
+    m_utf16 = QString();
+    m_ends.resize(0);
+    m_wide = false;
+}
+
+CEntity CEntity::compacted() const
+{
+    CEntity copy;
+    copy.m_wide = m_wide;
+    if (m_wide)
+        copy.m_utf16 = QString(m_utf16.constData(), m_utf16.size());
+    else
+        copy.m_latin1 = QByteArray(m_latin1.constData(), m_latin1.size());
+    copy.m_ends = QVector<int>(m_ends.cbegin(), m_ends.cend());
+    return copy;
 }
 
 QAnyStringView CEntity::labelParts(QAnyStringView &target) const

@@ -52,9 +52,11 @@ public:
     void appendLatin1(QLatin1String key, QLatin1String value);
     // Removes the first pair with the key, if any.
     void removeKey(QAnyStringView key);
-    // Gives back what the buffers took beyond their contents while growing;
-    // a reader calls it on each entity it completes.
-    void squeeze();
+    // No pairs; the buffers keep their room for the next ones.
+    void clear();
+    // A copy in buffers of its exact size, made now: a reader gathers each
+    // entity in one that it reuses, and keeps copies.
+    CEntity compacted() const;
 
     // "classname", followed by " (targetname)" when the target name is not
     // empty: "light (lamp1)".

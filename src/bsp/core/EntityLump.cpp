@@ -11,8 +11,11 @@
 #include <cstring>
 #include <limits>
 
-#include <optional>
 #include <type_traits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace E = BspErrors;
 
@@ -122,7 +125,11 @@ char structure(QLatin1String line)
 QVector<CEntity> parseText(const char *data, int size)
 {
     QVector<CEntity> entities;
-    std::optional<CEntity> open;
+    // The open block is gathered in one entity whose buffers are kept from
+    // block to block; each block is then copied to buffers of its exact size,
+    // so that the entities lie in memory in their order.
+    CEntity open;
+    bool isOpen = false;
     EntityTextLines lines(data, size);
     // At least one line, as the text may be a single NUL.
     do {
@@ -145,19 +152,18 @@ QVector<CEntity> parseText(const char *data, int size)
                 value = QLatin1String(valueBytes.constData(), valueBytes.size());
         }
         if (pair) {
-            if (open)
-                open->appendLatin1(key, value);
+            if (isOpen)
+                open.appendLatin1(key, value);
             continue;
         }
         const char brace = structure(line);
         if (brace == '{') {
-            open.emplace();
-        } else if (brace == '}' && open) {
-            if (open->pairCount() > 0) {
-                open->squeeze();
-                entities.append(std::move(*open));
-            }
-            open.reset();
+            open.clear();
+            isOpen = true;
+        } else if (brace == '}' && isOpen) {
+            if (open.pairCount() > 0)
+                entities.append(open.compacted());
+            isOpen = false;
         }
     } while (!lines.atEnd());
     return entities;
@@ -205,12 +211,6 @@ char *writeLiteral(char *at, const char *text, size_t size)
     return at + size;
 }
 
-// The most bytes writeEntity writes.
-qint64 entityBound(const CEntity &entity)
-{
-    return 4 + 6 * qint64(entity.pairCount()) + entity.textSize();
-}
-
 char *writeEntity(char *at, const CEntity &entity)
 {
     at = writeLiteral(at, "{\n", 2);
@@ -233,6 +233,25 @@ void appendWritten(QByteArray &out, qint64 bound, Write write)
     out.resize(start + bound);
     char *const begin = out.data() + start;
     out.truncate(start + (write(begin) - begin));
+}
+
+// A lump of tens of megabytes is written into memory fresh from the system:
+// in large pages the system clears and maps a few dozen, not ten thousand
+// small ones, which took a third of such a build. Advice only: where large
+// pages are not to be had, nothing changes.
+void adviseLargePages(QByteArray &bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr Large = quintptr(1) << 21;
+    if (bytes.size() < qsizetype(4 * Large))
+        return;
+    const quintptr begin = (quintptr(bytes.data()) + Large - 1) & ~(Large - 1);
+    const quintptr end = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(Large - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+#endif
 }
 
 } // namespace
@@ -351,25 +370,43 @@ QVector<CEntity> parse(const QByteArray &text)
     return parseText(text.constData(), text.size());
 }
 
-void appendText(QByteArray &out, const CEntity &entity)
+qint64 textBound(const CEntity &entity)
 {
-    appendWritten(out, entityBound(entity),
-                  [&entity](char *at) { return writeEntity(at, entity); });
+    return 4 + 6 * qint64(entity.pairCount()) + entity.textSize();
 }
 
-QByteArray build(const QVector<const CEntity *> &entities, const std::function<void(int)> &progress)
+void appendText(QByteArray &out, const CEntity &entity)
 {
+    appendWritten(out, textBound(entity), [&entity](char *at) { return writeEntity(at, entity); });
+}
+
+QByteArray build(const QVector<const CEntity *> &entities, const std::function<void(int)> &progress,
+                 qint64 room)
+{
+    // Sized once where it can be: grown step by step, a large lump is copied
+    // at each step. Summing the bounds is a walk over every entity, which a
+    // caller that has just walked them spares by giving `room`.
+    if (room < 0) {
+        room = 1;
+        for (const CEntity *entity : entities)
+            room += textBound(*entity);
+    }
     QByteArray out;
+    const auto makeRoom = [&out](qint64 size) {
+        out.resize(size);
+        adviseLargePages(out);
+    };
+    makeRoom(qMax<qint64>(room, 1));
     qsizetype used = 0;
     for (int i = 0; i < entities.size(); ++i) {
-        const qint64 bound = entityBound(*entities[i]) + 1;
+        // One byte stays spare for the closing NUL.
+        const qint64 bound = textBound(*entities[i]) + 1;
         if (out.size() - used < bound)
-            out.resize(qMax<qint64>(used + bound, out.size() * 2));
+            makeRoom(qMax<qint64>(used + bound, 2 * qint64(out.size())));
         used = writeEntity(out.data() + used, *entities[i]) - out.constData();
         if (progress)
             progress(i + 1);
     }
-    out.resize(qMax<qsizetype>(used + 1, out.size()));
     out[used] = '\0';
     out.truncate(used + 1);
     return out;

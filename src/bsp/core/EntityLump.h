@@ -64,10 +64,14 @@ QVector<CEntity> parse(const QByteArray &text);
 
 // One block as written. Keys and values go out unchanged, without escapes.
 void appendText(QByteArray &out, const CEntity &entity);
+// The most bytes appendText adds for the entity.
+qint64 textBound(const CEntity &entity);
 // Every block in order, then the closing NUL (an empty list gives just the
-// NUL). `progress` gets the number of blocks written after each.
+// NUL). `progress` gets the number of blocks written after each. `room`,
+// where known, is one more than the sum of textBound over the entities: the
+// size the text is made with (it grows where that falls short).
 QByteArray build(const QVector<const CEntity *> &entities,
-                 const std::function<void(int)> &progress = {});
+                 const std::function<void(int)> &progress = {}, qint64 room = -1);
 
 // The lump file holding the text.
 QByteArray lumpFileBytes(const QByteArray &text);

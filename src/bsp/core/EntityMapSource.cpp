@@ -56,8 +56,7 @@ QVector<CEntity> entities(const CFileVMF &document, bool skipHidden)
         CEntity entity;
         appendPairs(entity, source.body.keyValues);
         appendPairs(entity, source.body.connections);
-        entity.squeeze();
-        list.append(std::move(entity));
+        list.append(entity.compacted());
     }
     return list;
 }

@@ -51,17 +51,42 @@ void VENTITY::labelEntity(VEntityListWidgetItem *entity)
         entity->setText(entity->label());
 }
 
-void VENTITY::normalizeEntities()
+qint64 VENTITY::normalizeEntities()
 {
-    const QVector<int> surplus = EntityLump::surplusWorlds(entities());
+    // The surplus worlds go before the others are labelled, as the shown
+    // entity may be one of them. Where it is not, their going changes no
+    // label, and one walk over the entities does both: a large lump does not
+    // stay in the caches from one walk to the next.
+    const bool oneWalk = !m_currentEntity || !EntityLump::isWorld(*m_currentEntity);
+    QVector<int> surplus;
+    bool haveWorld = false;
+    qint64 room = 1;
+    for (int row = 0; row < m_entityList->count(); ++row) {
+        VEntityListWidgetItem *entity = entityAt(row);
+        if (EntityLump::isWorld(*entity)) {
+            if (haveWorld) {
+                surplus.append(row);
+                continue;
+            }
+            haveWorld = true;
+        } else if (oneWalk) {
+            labelEntity(entity);
+        }
+        room += EntityLump::textBound(*entity);
+    }
     // From the last, so that the rows still to go keep their numbers.
     for (int i = surplus.size() - 1; i >= 0; --i)
         removeEntityRow(surplus[i]);
+    if (oneWalk)
+        return room;
+    room = 1;
     for (int row = 0; row < m_entityList->count(); ++row) {
         VEntityListWidgetItem *entity = entityAt(row);
         if (!EntityLump::isWorld(*entity))
             labelEntity(entity);
+        room += EntityLump::textBound(*entity);
     }
+    return room;
 }
 
 void VENTITY::appendEntities(QVector<CEntity> parsed)
