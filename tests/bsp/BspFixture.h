@@ -75,7 +75,7 @@ inline QByteArray storedLump(const QString &map, int index)
 inline QString pairsText(const CEntity &entity)
 {
     QStringList pairs;
-    for (const CEntityKeyValue &pair : entity.pairs())
-        pairs << pair.key + QLatin1Char('=') + pair.value;
+    for (int i = 0; i < entity.pairCount(); ++i)
+        pairs << entity.keyAt(i) + QLatin1Char('=') + entity.valueAt(i);
     return pairs.join(QLatin1Char(';'));
 }

@@ -149,7 +149,7 @@ void TestEntityLump::buildsAndReadsBack()
     wide[0].insertKeyValue(QString::fromUtf8("é€"), QString::fromUtf8("a😀b"));
     QCOMPARE(EntityLump::build(view(wide)), raw("{\n\"\xe9?\" \"a?b\"\n}\n\0"));
     // The editor names the first such character; Latin-1 ones it takes.
-    QCOMPARE(EntityLump::unstorable(wide[0].pairs()[0].key), QString::fromUtf8("€"));
+    QCOMPARE(EntityLump::unstorable(wide[0].keyAt(0)), QString::fromUtf8("€"));
     QVERIFY(EntityLump::unstorable(QString::fromLatin1("\xe9\xff")).isNull());
 
     // Order of entities and pairs, empty values and repeats survive.

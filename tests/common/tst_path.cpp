@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestPath : public QObject
@@ -54,6 +55,7 @@ void TestPath::parse_data()
          "maps/test/sub", ""},
         {"pipe is a separator", "a\\\\b//c|d", false, "a/b/c/d", "", "", "", "a/b/c/d", ""},
         {"lone slash", "/", true, "/", "", "", "", "/", ""},
+        {"leading run", "\\\\srv//share|", false, "/srv/share", "", "", "", "/srv/share", ""},
         {"directory with file flag", "dir/", true, "dir", "", "", "", "dir", ""},
         {"hidden", ".hidden", true, "", ".hidden", "", "", ".hidden", ".hidden."},
         {"hidden with extension", ".hidden.txt", true, "", ".hidden", "txt", "txt", ".hidden.txt",
@@ -149,6 +151,14 @@ void TestPath::resolve_data()
     QVERIFY(makeFile("Sound/x.wav"));
     QVERIFY(makeFile("SOUND/y.wav"));
     QVERIFY(QDir().mkpath(m_tree.filePath("materials/folder.vmt")));
+    QVERIFY(makeFile(QString::fromUtf8("materials/\u00fcber.vmt")));
+    QVERIFY(makeFile("materials/Kelvin.vmt"));
+    QVERIFY(makeFile(".hidden/x.vmt"));
+    // Links and special files are never taken, whatever they name.
+    QVERIFY(makeFile("links/Target.vmt"));
+    QVERIFY(QFile::link("Target.vmt", m_tree.filePath("links/Link.vmt")));
+    QVERIFY(QFile::link("../materials", m_tree.filePath("links/Folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_tree.filePath("links/Pipe.vmt")).constData(), 0600), 0);
 
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -171,7 +181,13 @@ void TestPath::resolve_data()
         {"file level is a folder", "materials/FOLDER.vmt", ""},
         {"parent level", "materials/../materials/brick.vmt", ""},
         {"folder only", "MATERIALS/", "materials"},
-        {"ambiguous folder", "MODELS/", ""}};
+        {"ambiguous folder", "MODELS/", ""},
+        {"non-ASCII name", "materials/\u00dcBER.vmt", "materials/\u00fcber.vmt"},
+        {"folds to ASCII", "materials/\u212Aelvin.vmt", "materials/Kelvin.vmt"},
+        {"hidden folder", ".HIDDEN/X.vmt", ".hidden/x.vmt"},
+        {"link to a file", "links/link.vmt", ""},
+        {"link to a folder", "links/folder/brick.vmt", ""},
+        {"pipe", "links/pipe.vmt", ""}};
     for (const auto &row : rows)
         QTest::newRow(row[0]) << QString(row[1]) << QString(row[2]);
 }

@@ -11,7 +11,11 @@
 #include <cstring>
 #include <limits>
 
-#include <optional>
+#include <type_traits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace E = BspErrors;
 
@@ -40,35 +44,14 @@ QLatin1String trimmedText(const char *begin, const char *end)
     return QLatin1String(begin, int(end - begin));
 }
 
-// The same few keys ("classname", "origin") come back in every entity: one
-// shared string per spelling spares a string per pair, a good part of the
-// memory a large lump takes.
-class KeyStrings
-{
-public:
-    QString get(QLatin1String text)
-    {
-        if (text.isEmpty())
-            return QString::fromLatin1(text.data(), 0);
-        QString &slot = m_slots[qHash(text) % Slots];
-        if (slot != text)
-            slot = QString(text);
-        return slot;
-    }
-
-private:
-    static constexpr uint Slots = 1024;
-    QString m_slots[Slots];
-};
-
 // The written form of a pair, "key" "value" with blanks around and between:
 // nearly every line of a lump, read here without the general key/value split.
-bool writtenPair(QLatin1String line, QString &key, QString &value, KeyStrings &keys)
+bool writtenPair(QLatin1String line, QLatin1String &key, QLatin1String &value)
 {
     const char *const data = line.data();
     const int size = line.size();
     int at = 0;
-    QString *texts[2] = {&key, &value};
+    QLatin1String *texts[2] = {&key, &value};
     for (int t = 0; t < 2; ++t) {
         const int start = at;
         while (at < size && isBlank(data[at]))
@@ -80,8 +63,7 @@ bool writtenPair(QLatin1String line, QString &key, QString &value, KeyStrings &k
         if (!close)
             return false;
         const char *const end = static_cast<const char *>(close);
-        const QLatin1String text = trimmedText(data + at + 1, end);
-        *texts[t] = t == 0 ? keys.get(text) : QString(text);
+        *texts[t] = trimmedText(data + at + 1, end);
         at = int(end - data) + 1;
     }
     while (at < size && isBlank(data[at]))
@@ -143,64 +125,57 @@ char structure(QLatin1String line)
 QVector<CEntity> parseText(const char *data, int size)
 {
     QVector<CEntity> entities;
-    std::optional<CEntity> open;
+    // The open block is gathered in one entity whose buffers are kept from
+    // block to block; each block is then copied to buffers of its exact size,
+    // so that the entities lie in memory in their order.
+    CEntity open;
+    bool isOpen = false;
     EntityTextLines lines(data, size);
-    KeyStrings keys;
     // At least one line, as the text may be a single NUL.
     do {
         const QLatin1String line = lines.next();
         // Padding after the text is a run of NULs, each an empty line.
         if (line.isEmpty())
             continue;
-        QString key;
-        QString value;
-        bool pair = writtenPair(line, key, value, keys);
+        QLatin1String key;
+        QLatin1String value;
+        QByteArray keyBytes;
+        QByteArray valueBytes;
+        bool pair = writtenPair(line, key, value);
         if (!pair) {
-            QByteArray keyBytes;
-            QByteArray valueBytes;
             parseKeyValue(QByteArray::fromRawData(line.data(), line.size()), keyBytes, valueBytes,
                           QuotedSlashes::Text);
             // An empty value is a value too: the writer writes such pairs.
             pair = !valueBytes.isNull();
-            key = QString::fromLatin1(keyBytes);
-            QLatin1String whole;
-            value = pair && valueAfterKey(line, whole) ? QString(whole)
-                                                       : QString::fromLatin1(valueBytes);
+            key = QLatin1String(keyBytes.constData(), keyBytes.size());
+            if (!pair || !valueAfterKey(line, value))
+                value = QLatin1String(valueBytes.constData(), valueBytes.size());
         }
         if (pair) {
-            if (open)
-                open->insertKeyValue(key, value);
+            if (isOpen)
+                open.appendLatin1(key, value);
             continue;
         }
         const char brace = structure(line);
         if (brace == '{') {
-            open.emplace();
-        } else if (brace == '}' && open) {
-            if (open->pairCount() > 0)
-                entities.append(std::move(*open));
-            open.reset();
+            open.clear();
+            isOpen = true;
+        } else if (brace == '}' && isOpen) {
+            if (open.pairCount() > 0)
+                entities.append(open.compacted());
+            isOpen = false;
         }
     } while (!lines.atEnd());
     return entities;
 }
 
-} // namespace
+// The writers below put their bytes through a cursor into room made
+// beforehand: a lump is millions of short texts, and an append for each
+// cost more than the rest of the build.
 
-QByteArray encode(const QString &text)
+char *writeUtf16(char *at, QStringView text)
 {
-    QByteArray out;
-    appendEncoded(out, text);
-    return out;
-}
-
-void appendEncoded(QByteArray &out, const QString &text)
-{
-    // Written in place: a byte at a time through append() costs more than
-    // the rest of a lump's build.
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *at = out.data() + start;
-    for (int i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.unicode() <= 0xFF) {
             *at++ = char(c.unicode());
@@ -210,7 +185,87 @@ void appendEncoded(QByteArray &out, const QString &text)
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
     }
-    out.truncate(at - out.constData());
+    return at;
+}
+
+// Writes at most text.size() bytes.
+char *writeEncoded(char *at, QAnyStringView text)
+{
+    return text.visit([at](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1String>) {
+            if (!view.isEmpty())
+                std::memcpy(at, view.data(), size_t(view.size()));
+            return at + view.size();
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            return writeUtf16(at, view);
+        } else {
+            return writeUtf16(at, view.toString());
+        }
+    });
+}
+
+char *writeLiteral(char *at, const char *text, size_t size)
+{
+    std::memcpy(at, text, size);
+    return at + size;
+}
+
+char *writeEntity(char *at, const CEntity &entity)
+{
+    at = writeLiteral(at, "{\n", 2);
+    for (int i = 0; i < entity.pairCount(); ++i) {
+        *at++ = '"';
+        at = writeEncoded(at, entity.keyView(i));
+        at = writeLiteral(at, "\" \"", 3);
+        at = writeEncoded(at, entity.valueView(i));
+        at = writeLiteral(at, "\"\n", 2);
+    }
+    return writeLiteral(at, "}\n", 2);
+}
+
+// Makes room for `bound` bytes at the end of `out`, lets `write` fill it
+// from its start and keeps what it wrote.
+template <typename Write>
+void appendWritten(QByteArray &out, qint64 bound, Write write)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bound);
+    char *const begin = out.data() + start;
+    out.truncate(start + (write(begin) - begin));
+}
+
+// A lump of tens of megabytes is written into memory fresh from the system:
+// in large pages the system clears and maps a few dozen, not ten thousand
+// small ones, which took a third of such a build. Advice only: where large
+// pages are not to be had, nothing changes.
+void adviseLargePages(QByteArray &bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr Large = quintptr(1) << 21;
+    if (bytes.size() < qsizetype(4 * Large))
+        return;
+    const quintptr begin = (quintptr(bytes.data()) + Large - 1) & ~(Large - 1);
+    const quintptr end = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(Large - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
+
+QByteArray encode(QAnyStringView text)
+{
+    QByteArray out;
+    appendEncoded(out, text);
+    return out;
+}
+
+void appendEncoded(QByteArray &out, QAnyStringView text)
+{
+    appendWritten(out, text.size(), [&text](char *at) { return writeEncoded(at, text); });
 }
 
 QString unstorable(const QString &text)
@@ -228,8 +283,7 @@ QString unstorable(const QString &text)
 
 bool isWorld(const CEntity &entity)
 {
-    const CEntityKeyValue *pair = entity.find(ClassName);
-    return pair && pair->value == QLatin1String("worldspawn");
+    return entity.hasKeyValue(ClassName, QLatin1String("worldspawn"));
 }
 
 QVector<int> surplusWorlds(const QVector<const CEntity *> &entities, bool haveWorld)
@@ -316,28 +370,45 @@ QVector<CEntity> parse(const QByteArray &text)
     return parseText(text.constData(), text.size());
 }
 
-void appendText(QByteArray &out, const CEntity &entity)
+qint64 textBound(const CEntity &entity)
 {
-    out.append("{\n");
-    for (const CEntityKeyValue &pair : entity.pairs()) {
-        out.append('"');
-        appendEncoded(out, pair.key);
-        out.append("\" \"");
-        appendEncoded(out, pair.value);
-        out.append("\"\n");
-    }
-    out.append("}\n");
+    return 4 + 6 * qint64(entity.pairCount()) + entity.textSize();
 }
 
-QByteArray build(const QVector<const CEntity *> &entities, const std::function<void(int)> &progress)
+void appendText(QByteArray &out, const CEntity &entity)
 {
+    appendWritten(out, textBound(entity), [&entity](char *at) { return writeEntity(at, entity); });
+}
+
+QByteArray build(const QVector<const CEntity *> &entities, const std::function<void(int)> &progress,
+                 qint64 room)
+{
+    // Sized once where it can be: grown step by step, a large lump is copied
+    // at each step. Summing the bounds is a walk over every entity, which a
+    // caller that has just walked them spares by giving `room`.
+    if (room < 0) {
+        room = 1;
+        for (const CEntity *entity : entities)
+            room += textBound(*entity);
+    }
     QByteArray out;
+    const auto makeRoom = [&out](qint64 size) {
+        out.resize(size);
+        adviseLargePages(out);
+    };
+    makeRoom(qMax<qint64>(room, 1));
+    qsizetype used = 0;
     for (int i = 0; i < entities.size(); ++i) {
-        appendText(out, *entities[i]);
+        // One byte stays spare for the closing NUL.
+        const qint64 bound = textBound(*entities[i]) + 1;
+        if (out.size() - used < bound)
+            makeRoom(qMax<qint64>(used + bound, 2 * qint64(out.size())));
+        used = writeEntity(out.data() + used, *entities[i]) - out.constData();
         if (progress)
             progress(i + 1);
     }
-    out.append('\0');
+    out[used] = '\0';
+    out.truncate(used + 1);
     return out;
 }
 

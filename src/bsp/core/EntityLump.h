@@ -31,9 +31,9 @@ constexpr int MaxCustomLumpSize = 1073741823;
 
 // Latin-1 bytes; a character above U+00FF (a surrogate pair counting as one
 // character) becomes "?".
-QByteArray encode(const QString &text);
+QByteArray encode(QAnyStringView text);
 // The same bytes, added at the end of `out`.
-void appendEncoded(QByteArray &out, const QString &text);
+void appendEncoded(QByteArray &out, QAnyStringView text);
 // The first character `encode` would write as "?" (a surrogate pair whole);
 // null when Latin-1 holds every one.
 QString unstorable(const QString &text);
@@ -64,10 +64,14 @@ QVector<CEntity> parse(const QByteArray &text);
 
 // One block as written. Keys and values go out unchanged, without escapes.
 void appendText(QByteArray &out, const CEntity &entity);
+// The most bytes appendText adds for the entity.
+qint64 textBound(const CEntity &entity);
 // Every block in order, then the closing NUL (an empty list gives just the
-// NUL). `progress` gets the number of blocks written after each.
+// NUL). `progress` gets the number of blocks written after each. `room`,
+// where known, is one more than the sum of textBound over the entities: the
+// size the text is made with (it grows where that falls short).
 QByteArray build(const QVector<const CEntity *> &entities,
-                 const std::function<void(int)> &progress = {});
+                 const std::function<void(int)> &progress = {}, qint64 room = -1);
 
 // The lump file holding the text.
 QByteArray lumpFileBytes(const QByteArray &text);

@@ -18,16 +18,17 @@ void appendPairs(CEntity &entity, const QVector<QByteArray> &list)
         entity.insertKeyValue(text(list[i]), text(list[i + 1]));
 }
 
-void addPair(VMFBody &body, const CEntityKeyValue &pair)
+void addPair(VMFBody &body, const CEntity &entity, int i)
 {
-    QVector<QByteArray> &target = isConnection(pair.value) ? body.connections : body.keyValues;
-    target << EntityLump::encode(pair.key) << EntityLump::encode(pair.value);
+    const QString value = entity.valueAt(i);
+    QVector<QByteArray> &target = isConnection(value) ? body.connections : body.keyValues;
+    target << EntityLump::encode(entity.keyView(i)) << EntityLump::encode(value);
 }
 
-bool isBrushModel(const CEntityKeyValue &pair, const QStringList &studioKeys)
+bool isBrushModel(const CEntity &entity, int i, const QStringList &studioKeys)
 {
-    return pair.value.startsWith(QLatin1Char('*')) &&
-           studioKeys.contains(pair.key, Qt::CaseInsensitive);
+    return entity.valueAt(i).startsWith(QLatin1Char('*')) &&
+           studioKeys.contains(entity.keyAt(i), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ QVector<CEntity> entities(const CFileVMF &document, bool skipHidden)
         CEntity entity;
         appendPairs(entity, source.body.keyValues);
         appendPairs(entity, source.body.connections);
-        list.append(std::move(entity));
+        list.append(entity.compacted());
     }
     return list;
 }
@@ -77,17 +78,17 @@ CFileVMF toDocument(const QVector<const CEntity *> &list, const QStringList &stu
     CFileVMF document;
     for (const CEntity *entity : list) {
         if (isWorldClass(*entity)) {
-            for (const CEntityKeyValue &pair : entity->pairs())
-                addPair(document.world, pair);
+            for (int i = 0; i < entity->pairCount(); ++i)
+                addPair(document.world, *entity, i);
             continue;
         }
         VMFEntity target;
         bool brushModel = false;
-        for (const CEntityKeyValue &pair : entity->pairs()) {
-            brushModel = isBrushModel(pair, studioKeys);
+        for (int i = 0; i < entity->pairCount(); ++i) {
+            brushModel = isBrushModel(*entity, i, studioKeys);
             if (brushModel)
                 break;
-            addPair(target.body, pair);
+            addPair(target.body, *entity, i);
         }
         if (!brushModel)
             document.entities.append(std::move(target));

@@ -1,30 +1,40 @@
 #include "EntitySearch.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace EntitySearch {
 
 namespace {
 
-bool test(const QString &candidate, const QString &text, int flags)
+// Where the entity keeps its texts, without a copy of each.
+bool test(QAnyStringView candidate, const QString &text, int flags)
 {
     const Qt::CaseSensitivity cs =
         (flags & CaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (flags & Substring)
-        return candidate.contains(text, cs);
-    return candidate.compare(text, cs) == 0;
+    if (!(flags & Substring))
+        return QAnyStringView::compare(candidate, text, cs) == 0;
+    return candidate.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QLatin1String> ||
+                      std::is_same_v<decltype(view), QStringView>)
+            return view.contains(text, cs);
+        else
+            return view.toString().contains(text, cs);
+    });
 }
 
 } // namespace
 
 bool matches(const CEntity &entity, const QString &text, int flags)
 {
-    for (const CEntityKeyValue &pair : entity.pairs()) {
+    for (int i = 0; i < entity.pairCount(); ++i) {
         const bool testValue =
-            (flags & Value) || ((flags & ClassName) && pair.key == QLatin1String("classname"));
-        if (testValue && test(pair.value, text, flags))
+            (flags & Value) ||
+            ((flags & ClassName) &&
+             QAnyStringView::equal(entity.keyView(i), QLatin1String("classname")));
+        if (testValue && test(entity.valueView(i), text, flags))
             return true;
-        if ((flags & Key) && test(pair.key, text, flags))
+        if ((flags & Key) && test(entity.keyView(i), text, flags))
             return true;
     }
     return false;
@@ -47,9 +57,10 @@ bool toVector(const QStringList &texts, CVector3 &point)
 
 bool origin(const CEntity &entity, CVector3 &point)
 {
-    const CEntityKeyValue *pair = entity.find(QStringLiteral("origin"));
-    return pair &&
-           toVector(pair->value.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts), point);
+    const int i = entity.indexOf(QLatin1String("origin"));
+    return i >= 0 &&
+           toVector(entity.valueAt(i).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                    point);
 }
 
 void orderBox(CVector3 &minimum, CVector3 &maximum)

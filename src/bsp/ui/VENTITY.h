@@ -75,8 +75,9 @@ public:
     // Gives the record a class when it has none (marking the window
     // modified) and sets its label.
     void labelEntity(VEntityListWidgetItem *entity);
-    // Keeps only the first world entity and labels every other.
-    void normalizeEntities();
+    // Keeps only the first world entity and labels every other. Returns the
+    // room their lump takes at most (as EntityLump::build takes it).
+    qint64 normalizeEntities();
     // Appends the entities of the text from the device's position up to
     // `end`, then normalises and clears the filter.
     void parseEntityLump(QIODevice *device, qint64 end);

@@ -45,20 +45,48 @@ void VENTITY::labelEntity(VEntityListWidgetItem *entity)
             EntityLump::giveClassname(*entity);
         setWindowModified(true);
     }
-    entity->setText(entity->label());
+    // Most labels are current: comparing costs less than making them.
+    const QString shown = entity->text();
+    if (shown.isNull() || !entity->hasLabel(shown))
+        entity->setText(entity->label());
 }
 
-void VENTITY::normalizeEntities()
+qint64 VENTITY::normalizeEntities()
 {
-    const QVector<int> surplus = EntityLump::surplusWorlds(entities());
+    // The surplus worlds go before the others are labelled, as the shown
+    // entity may be one of them. Where it is not, their going changes no
+    // label, and one walk over the entities does both: a large lump does not
+    // stay in the caches from one walk to the next.
+    const bool oneWalk = !m_currentEntity || !EntityLump::isWorld(*m_currentEntity);
+    QVector<int> surplus;
+    bool haveWorld = false;
+    qint64 room = 1;
+    for (int row = 0; row < m_entityList->count(); ++row) {
+        VEntityListWidgetItem *entity = entityAt(row);
+        if (EntityLump::isWorld(*entity)) {
+            if (haveWorld) {
+                surplus.append(row);
+                continue;
+            }
+            haveWorld = true;
+        } else if (oneWalk) {
+            labelEntity(entity);
+        }
+        room += EntityLump::textBound(*entity);
+    }
     // From the last, so that the rows still to go keep their numbers.
     for (int i = surplus.size() - 1; i >= 0; --i)
         removeEntityRow(surplus[i]);
+    if (oneWalk)
+        return room;
+    room = 1;
     for (int row = 0; row < m_entityList->count(); ++row) {
         VEntityListWidgetItem *entity = entityAt(row);
         if (!EntityLump::isWorld(*entity))
             labelEntity(entity);
+        room += EntityLump::textBound(*entity);
     }
+    return room;
 }
 
 void VENTITY::appendEntities(QVector<CEntity> parsed)
@@ -124,9 +152,8 @@ void VENTITY::entityListRowChanged(int row)
     m_keyvalueTable->setRowCount(0);
     if (!haveEntity)
         return;
-    const QVector<CEntityKeyValue> &pairs = m_currentEntity->pairs();
-    for (int i = 0; i < pairs.size(); ++i)
-        insertTableRow(i, pairs[i].key, pairs[i].value);
+    for (int i = 0; i < m_currentEntity->pairCount(); ++i)
+        insertTableRow(i, m_currentEntity->keyAt(i), m_currentEntity->valueAt(i));
     // Long keys show whole; the values keep at least half the table.
     fitColumnToContents(m_keyvalueTable, 0, m_keyvalueTable->viewport()->width() / 2);
 }
@@ -196,7 +223,7 @@ void VENTITY::keyvalueDelete()
     if (row < 0)
         return;
     if (m_currentEntity && row < m_currentEntity->pairCount())
-        m_currentEntity->pairs().remove(row);
+        m_currentEntity->removeAt(row);
     m_keyvalueTable->removeRow(row);
     labelEntity(m_currentEntity);
     setWindowModified(true);
@@ -222,16 +249,18 @@ void VENTITY::keyvalueTableItemChanged(QTableWidgetItem *item)
     m_editedItem = nullptr;
     const int row = item->row();
     if (m_currentEntity && row >= 0 && row < m_currentEntity->pairCount()) {
-        CEntityKeyValue &pair = m_currentEntity->pairs()[row];
-        QString &field = item->column() == 0 ? pair.key : pair.value;
+        const bool key = item->column() == 0;
         // Saving would write such a character as "?": the old text stays.
         const QString refused = EntityLump::unstorable(item->text());
         if (!refused.isNull()) {
-            item->setText(field);
+            item->setText(key ? m_currentEntity->keyAt(row) : m_currentEntity->valueAt(row));
             warn(QString::fromLatin1(BspErrors::EntityUnstorableCharacter).arg(refused));
             return;
         }
-        field = item->text();
+        if (key)
+            m_currentEntity->setKeyAt(row, item->text());
+        else
+            m_currentEntity->setValueAt(row, item->text());
     }
     labelEntity(m_currentEntity);
     setWindowModified(true);

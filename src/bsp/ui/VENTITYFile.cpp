@@ -102,7 +102,7 @@ QByteArray VENTITY::buildEntityLump()
     QProgressDialog progress(QStringLiteral("Building entity lump..."), QStringLiteral("Abort"), 0,
                              m_entityList->count(), this);
     setUpProgress(progress, this, 500);
-    normalizeEntities();
+    const qint64 room = normalizeEntities();
     progress.setMaximum(m_entityList->count());
     // The dialog's clock starts with the counted work: it judges from its
     // first steps whether to show at all, and the normalising above is no step.
@@ -110,10 +110,13 @@ QByteArray VENTITY::buildEntityLump()
     // Once the dialog shows, each value it takes processes events: far more
     // than writing one entity costs.
     CProgressThrottle throttle;
-    const QByteArray text = EntityLump::build(entities(), [&progress, &throttle](int written) {
-        if (throttle.due(written, progress.maximum()))
-            progress.setValue(written);
-    });
+    const QByteArray text = EntityLump::build(
+        entities(),
+        [&progress, &throttle](int written) {
+            if (throttle.due(written, progress.maximum()))
+                progress.setValue(written);
+        },
+        room);
     progress.close();
     return text;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include "StringKeyHash.h"
+
 #include <QString>
 #include <QVector>
+
+#include <unordered_map>
+#include <vector>
 
 // Folder listings kept for a batch of CPath::resolve calls (one content scan):
 // each folder is read from the disk once, and every later look-up of a name in
@@ -29,12 +33,37 @@ public:
     // entries.
     QVector<Entry> matches(const QString &folder, const QString &name);
 
+    // The folder `find(base)` gives for a resolve's base, asked once a batch:
+    // a scan resolves thousands of paths from one base.
+    template <typename Find>
+    const QString &start(const QString &base, Find find)
+    {
+        const auto it = m_starts.find(base);
+        return it != m_starts.end() ? it->second : m_starts.emplace(base, find(base)).first->second;
+    }
+
+    // name.toCaseFolded(), several times quicker for plain ASCII, the usual
+    // spelling of game files.
+    static QString folded(const QString &name);
+
     // How many folders were read from the disk so far.
-    int listingCount() const { return m_listings.size(); }
+    int listingCount() const { return int(m_listings.size()); }
 
 private:
-    using Listing = QHash<QString, QVector<Entry>>; // by case-folded name
+    // A folder's entries; those whose names fold alike are chained by index.
+    struct Listing
+    {
+        struct Item
+        {
+            Entry entry;
+            int next = -1;
+        };
+        std::vector<Item> items;
+        std::unordered_map<QString, int, StringKeyHash> byFolded; // first item
+        void add(const QString &name, bool isDir);
+    };
     Listing &listing(const QString &folder);
 
-    QHash<QString, Listing> m_listings;
+    std::unordered_map<QString, Listing, StringKeyHash> m_listings;
+    std::unordered_map<QString, QString, StringKeyHash> m_starts;
 };

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -64,6 +63,16 @@ QStringList candidates(const QString &folder, const QString &level, bool fileLev
     return names;
 }
 
+// The absolute folder a base names, or empty where it names none. A relative
+// base is taken from the current directory.
+QString baseFolder(const QString &base)
+{
+    const QFileInfo info(QDir::current(), base);
+    if (!info.exists() || !info.isDir())
+        return QString();
+    return QDir(info.absoluteFilePath()).absolutePath();
+}
+
 } // namespace
 
 CPath::CPath(const QString &path, bool isFile)
@@ -73,9 +82,30 @@ CPath::CPath(const QString &path, bool isFile)
 
 QString CPath::normalizeSeparators(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\\\|/]+"));
-    QString result = text;
-    result.replace(separators, QStringLiteral("/"));
+    // By hand: every path of a content scan passes here several times, and a
+    // regular expression cost more than all the rest of its handling.
+    const auto isSeparator = [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('|');
+    };
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *change = begin;
+    for (; change != end; ++change) {
+        // A separator other than "/", or a run of two or more.
+        if (isSeparator(*change) &&
+            (*change != QLatin1Char('/') || (change + 1 != end && isSeparator(change[1]))))
+            break;
+    }
+    if (change == end)
+        return text;
+    QString result(begin, int(change - begin));
+    result.reserve(text.size());
+    for (const QChar *c = change; c != end; ++c) {
+        if (!isSeparator(*c))
+            result.append(*c);
+        else if (c == begin || !isSeparator(c[-1]))
+            result.append(QLatin1Char('/'));
+    }
     return result;
 }
 
@@ -200,17 +230,15 @@ CPath CPath::resolve(const QString &base, bool absolute, CDirectoryListings &lis
 
 CPath CPath::resolveIn(const QString &base, bool absolute, CDirectoryListings *listings) const
 {
-    QDir dir;
-    if (base.isEmpty()) {
-        dir = QDir::isAbsolutePath(m_directory) ? QDir::root() : QDir::current();
-    } else {
-        // A relative base is taken from the current directory.
-        const QFileInfo info(QDir::current(), base);
-        if (!info.exists() || !info.isDir())
-            return CPath();
-        dir = QDir(info.absoluteFilePath());
-    }
-    const QString start = dir.absolutePath();
+    QString start;
+    if (base.isEmpty())
+        start = (QDir::isAbsolutePath(m_directory) ? QDir::root() : QDir::current()).absolutePath();
+    else if (listings)
+        start = listings->start(base, baseFolder);
+    else
+        start = baseFolder(base);
+    if (start.isEmpty())
+        return CPath();
 
     QStringList levels =
         normalizeSeparators(m_directory).split(QLatin1Char('/'), Qt::SkipEmptyParts);

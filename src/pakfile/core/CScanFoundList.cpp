@@ -19,14 +19,14 @@ bool CScanFoundList::addExact(const QString &path)
 bool CScanFoundList::contains(const QString &path, Qt::CaseSensitivity cs) const
 {
     if (cs == Qt::CaseSensitive)
-        return m_exact.contains(path);
-    return m_folded.contains(path.toCaseFolded());
+        return m_exact.count(path) != 0;
+    return m_folded.count(CDirectoryListings::folded(path)) != 0;
 }
 
 void CScanFoundList::append(const QString &path)
 {
     m_paths.append(path);
-    ++m_folded[path.toCaseFolded()];
+    ++m_folded[CDirectoryListings::folded(path)];
     ++m_exact[path];
 }
 
@@ -35,11 +35,11 @@ void CScanFoundList::removeLast()
     if (m_paths.isEmpty())
         return;
     const QString path = m_paths.takeLast();
-    const auto drop = [](QHash<QString, int> &index, const QString &key) {
-        auto it = index.find(key);
-        if (it != index.end() && --it.value() <= 0)
+    const auto drop = [](Index &index, const QString &key) {
+        const auto it = index.find(key);
+        if (it != index.end() && --it->second <= 0)
             index.erase(it);
     };
-    drop(m_folded, path.toCaseFolded());
+    drop(m_folded, CDirectoryListings::folded(path));
     drop(m_exact, path);
 }

@@ -2,9 +2,10 @@
 
 #include "CDirectoryListings.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <unordered_map>
 
 // The asset paths one content scan has found, in the order of discovery,
 // shared by every scanner of the scan. Paths are relative to the game folder
@@ -68,8 +69,9 @@ private:
     QStringList m_paths;
     // Number of entries per folded and per exact spelling; addExact may keep
     // two entries that differ only in case.
-    QHash<QString, int> m_folded;
-    QHash<QString, int> m_exact;
+    using Index = std::unordered_map<QString, int, StringKeyHash>;
+    Index m_folded;
+    Index m_exact;
     int m_nesting = 0;
     mutable CDirectoryListings m_listings;
 };

@@ -20,8 +20,8 @@ QList<QStringList> pairTexts(const QVector<CEntity> &entities)
     QList<QStringList> texts;
     for (const CEntity &entity : entities) {
         QStringList pairs;
-        for (const CEntityKeyValue &pair : entity.pairs())
-            pairs << pair.key << pair.value;
+        for (int i = 0; i < entity.pairCount(); ++i)
+            pairs << entity.keyAt(i) << entity.valueAt(i);
         texts << pairs;
     }
     return texts;
