@@ -120,13 +120,13 @@ QString PCFReader::readText()
     const char *at = m_in.takeString(&length);
     if (!at)
         return QString();
-    const auto shared = m_texts.constFind(QByteArray::fromRawData(at, length));
-    if (shared != m_texts.constEnd())
-        return shared.value();
+    const auto shared = m_texts.find(QByteArray::fromRawData(at, length));
+    if (shared != m_texts.end())
+        return shared->second;
     // UTF-8 text read as Latin-1 may end in 0x85 or 0xA0: not white space.
     const QString text = trimmedAscii(QString::fromLatin1(at, length));
     if (length <= SharedTextLength && m_texts.size() < SharedTexts)
-        m_texts.insert(QByteArray(at, length), text);
+        m_texts.emplace(QByteArray(at, length), text);
     return text;
 }
 

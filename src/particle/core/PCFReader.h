@@ -1,11 +1,13 @@
 #pragma once
 
 #include "PCFByteSource.h"
+#include "StringKeyHash.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QVector>
+
+#include <unordered_map>
 
 class CFilePCF;
 class DMXAttribute;
@@ -61,7 +63,7 @@ private:
     // Per dictionary entry, its number in the name table once an attribute
     // used it.
     QVector<quint32> m_nameIds;
-    QHash<QByteArray, QString> m_texts;
+    std::unordered_map<QByteArray, QString, StringKeyHash> m_texts;
     QVector<int> m_targets;
     QVector<bool> m_owned;
     QVector<int> m_forest;
