@@ -130,6 +130,19 @@ QString PCFReader::readText()
     return text;
 }
 
+bool PCFReader::nameId(int index, quint32 *id)
+{
+    quint32 &known = m_nameIds[index];
+    if (known == NoName) {
+        const quint32 entered = DMXNames::intern(m_document->strings.at(index));
+        if (entered >= DMXNames::Capacity)
+            return fail(PCFError::ReadTooManyNames);
+        known = entered;
+    }
+    *id = known;
+    return true;
+}
+
 bool PCFReader::readDictionary()
 {
     const qint64 count = m_stringTable ? qint64(m_in.i32()) : qint64(m_in.u16());
@@ -182,7 +195,6 @@ bool PCFReader::readElementHeaders()
 
     m_document->elements.reserve(count);
     m_owned.fill(false, count);
-    m_claimMarks.fill(0, count);
     m_forest.resize(count);
     const int dictionarySize = m_document->strings.size();
     for (int i = 0; i < count; ++i) {
@@ -195,7 +207,10 @@ bool PCFReader::readElementHeaders()
             return endOfFile();
         if (element->typeIndex >= dictionarySize)
             return fail(PCFError::ReadTypeIndex);
-        element->type = m_document->strings.at(element->typeIndex);
+        quint32 typeId = 0;
+        if (!nameId(element->typeIndex, &typeId))
+            return false;
+        element->type.setId(typeId);
         if (m_stringTable) {
             element->nameIndex = m_in.u16();
             if (!m_in.ok())
@@ -225,7 +240,6 @@ bool PCFReader::readElementBodies()
         const qint32 attributes = m_in.i32();
         if (!m_in.ok())
             return endOfFile();
-        element->attributeCount = attributes;
         if (attributes < 0)
             return fail(PCFError::ReadInvalidCount);
         if (!m_in.canHold(attributes, PCFFormat::MinAttributeSize))
@@ -247,15 +261,10 @@ bool PCFReader::readAttribute(int elementIndex, int attributeIndex, DMXAttribute
         return endOfFile();
     if (nameIndex >= m_nameIds.size())
         return fail(PCFError::ReadAttributeIndex);
-    quint32 &nameId = m_nameIds[nameIndex];
-    if (nameId == NoName) {
-        nameId = DMXNames::intern(m_document->strings.at(nameIndex));
-        if (nameId >= DMXNames::Capacity) {
-            nameId = NoName;
-            return fail(PCFError::ReadTooManyNames);
-        }
-    }
-    attribute->setNameId(nameId);
+    quint32 id = 0;
+    if (!nameId(nameIndex, &id))
+        return false;
+    attribute->setNameId(id);
     const uint type = m_in.u8();
     if (!m_in.ok())
         return endOfFile();
@@ -437,19 +446,18 @@ bool PCFReader::claim(int owner, const QVector<int> &targets)
     // An unowned element heads its own ownership tree; owning it from inside
     // that tree would close a cycle.
     const int ownerRoot = ownershipRoot(owner);
-    if (++m_claim == 0) {
-        m_claimMarks.fill(0);
-        m_claim = 1;
-    }
-    for (int target : targets) {
-        if (target == 0 || m_owned[target] || target == ownerRoot ||
-            m_claimMarks[target] == m_claim)
+    // Each target is marked owned once it passes, so that one listed twice
+    // finds itself taken; a refusal takes back this claim's marks.
+    for (int i = 0; i < targets.size(); ++i) {
+        const int target = targets[i];
+        if (target == 0 || m_owned[target] || target == ownerRoot) {
+            for (int j = 0; j < i; ++j)
+                m_owned[targets[j]] = false;
             return false;
-        m_claimMarks[target] = m_claim;
-    }
-    for (int target : targets) {
+        }
         m_owned[target] = true;
-        m_forest[target] = ownerRoot;
     }
+    for (int target : targets)
+        m_forest[target] = ownerRoot;
     return true;
 }

@@ -49,6 +49,9 @@ private:
     // An inline text, trimmed; repeated texts share one string.
     QString readText();
     bool dictionaryEntry(QString *target, const char *outOfBounds);
+    // The number in the name table of a dictionary entry (in range), entered
+    // on its first use; false when the table is full.
+    bool nameId(int index, quint32 *id);
     bool fail(const char *message);
     bool endOfFile() { return fail("Read Error: Unexpected end of file"); }
 
@@ -61,13 +64,10 @@ private:
     QString m_error;
     bool m_stringTable = false;
     // Per dictionary entry, its number in the name table once an attribute
-    // used it.
+    // or element type used it.
     QVector<quint32> m_nameIds;
     std::unordered_map<QByteArray, QString, StringKeyHash> m_texts;
     QVector<int> m_targets;
     QVector<bool> m_owned;
     QVector<int> m_forest;
-    // Marks of the targets of the reference being claimed.
-    QVector<quint32> m_claimMarks;
-    quint32 m_claim = 0;
 };
