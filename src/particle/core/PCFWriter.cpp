@@ -144,28 +144,24 @@ int PCFWriter::intern(const QString &text)
 {
     if (text.constData() == m_lastText && text.size() == m_lastLength)
         return m_lastIndex;
-    auto found = m_dictionary.constFind(text);
-    if (found == m_dictionary.constEnd()) {
-        const int index = m_document->strings.size();
+    const auto found = m_dictionary.emplace(text, int(m_document->strings.size()));
+    if (found.second)
         m_document->strings.append(text);
-        found = m_dictionary.insert(text, index);
-    }
     m_lastText = text.constData();
     m_lastLength = text.size();
-    m_lastIndex = found.value();
+    m_lastIndex = found.first->second;
     return m_lastIndex;
 }
 
-int PCFWriter::internName(const DMXAttribute *attribute)
+int PCFWriter::internName(quint32 id)
 {
-    const quint32 id = attribute->nameId();
     if (id >= DirectNameSlots)
-        return intern(attribute->name());
+        return intern(DMXNames::text(id));
     while (id >= quint32(m_nameSlots.size()))
         m_nameSlots.append(NoPosition);
     int &slot = m_nameSlots[int(id)];
     if (slot == NoPosition)
-        slot = intern(attribute->name());
+        slot = intern(DMXNames::text(id));
     return slot;
 }
 
@@ -177,13 +173,13 @@ void PCFWriter::rebuildDictionary()
     m_lastText = nullptr;
     m_lastLength = -1;
     for (DMXElement *element : std::as_const(m_document->elements)) {
-        element->typeIndex = quint16(intern(element->type));
+        element->typeIndex = quint16(internName(element->type.id()));
         if (m_stringTable)
             element->nameIndex = quint16(intern(element->name));
         for (const DMXAttribute *attribute : element->attributes) {
             if (!attribute)
                 continue;
-            internName(attribute);
+            internName(attribute->nameId());
             if (m_stringTable && attribute->type() == ATTRIBUTE_STRING && attribute->value())
                 intern(*static_cast<const QString *>(attribute->value()));
         }
@@ -295,7 +291,8 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
         }
     } else if (type == ATTRIBUTE_STRING && m_stringTable) {
         const QString &text = *static_cast<const QString *>(attribute->value());
-        const int index = m_dictionary.value(text, NoPosition);
+        const auto found = m_dictionary.find(text);
+        const int index = found == m_dictionary.end() ? NoPosition : found->second;
         if (index < 0)
             return fail(QString::fromLatin1(PCFError::WriteStringMissing)
                             .arg(text)
@@ -372,7 +369,7 @@ bool PCFWriter::encodeInto(Sink &out)
 void PCFWriter::encodeAttribute(Sink &out, const DMXAttribute *attribute, int *lookup)
 {
     const uint type = attribute->type();
-    out.u16(quint16(internName(attribute)));
+    out.u16(quint16(internName(attribute->nameId())));
     out.u8(quint8(type));
     if (type == ATTRIBUTE_ELEMENT) {
         out.i32(m_lookups[(*lookup)++]);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "StringKeyHash.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <memory>
+#include <unordered_map>
 
 class CFilePCF;
 class DMXAttribute;
@@ -42,7 +44,9 @@ private:
 
     void rebuildDictionary();
     int intern(const QString &text);
-    int internName(const DMXAttribute *attribute);
+    // A text of the name table (an attribute name, an element type) by its
+    // number.
+    int internName(quint32 id);
     bool check(int elementIndex, int attributeIndex, const DMXAttribute *attribute);
     bool positionOf(const DMXElement *element, int *position) const;
     // positionOf, with the null reference for no element.
@@ -58,7 +62,7 @@ private:
     bool m_stringTable;
     bool m_prepared = false;
     QString m_error;
-    QHash<QString, int> m_dictionary;
+    std::unordered_map<QString, int, StringKeyHash> m_dictionary;
     // Dictionary position per attribute name number; -1 until used.
     QVector<int> m_nameSlots;
     // The last text interned, by identity: consecutive elements mostly share
