@@ -11,8 +11,6 @@ namespace {
 
 const QString childName = QStringLiteral("child");
 
-// A dictionary entry no attribute has used yet.
-constexpr quint32 NoName = 0xffffffffu;
 // Inline texts kept for sharing: enough for the names a file repeats, not a
 // second copy of a file of distinct texts.
 constexpr int SharedTexts = 4096;
@@ -69,8 +67,8 @@ bool PCFReader::read()
     const bool ok = readContents();
     // Whatever was read is freed with the document, also after a failure.
     QList<DMXElement *> unowned;
-    for (int i = 1; i < m_owned.size() && i < m_document->elements.size(); ++i) {
-        if (!m_owned[i])
+    for (int i = 1; i < m_forest.size() && i < m_document->elements.size(); ++i) {
+        if (m_forest[i] == i)
             unowned.append(m_document->elements[i]);
     }
     m_document->setUnowned(unowned);
@@ -130,16 +128,13 @@ QString PCFReader::readText()
     return text;
 }
 
-bool PCFReader::nameId(int index, quint32 *id)
+bool PCFReader::enterName(int index, quint32 *id)
 {
-    quint32 &known = m_nameIds[index];
-    if (known == NoName) {
-        const quint32 entered = DMXNames::intern(m_document->strings.at(index));
-        if (entered >= DMXNames::Capacity)
-            return fail(PCFError::ReadTooManyNames);
-        known = entered;
-    }
-    *id = known;
+    const quint32 entered = DMXNames::intern(m_document->strings.at(index));
+    if (entered >= DMXNames::Capacity)
+        return fail(PCFError::ReadTooManyNames);
+    m_nameIds[size_t(index)] = entered;
+    *id = entered;
     return true;
 }
 
@@ -163,7 +158,7 @@ bool PCFReader::readDictionary()
             return endOfFile();
         m_document->strings.append(trimmedAscii(QString::fromLatin1(at, length)));
     }
-    m_nameIds.fill(NoName, int(count));
+    m_nameIds.assign(size_t(count), NoName);
     return true;
 }
 
@@ -194,7 +189,6 @@ bool PCFReader::readElementHeaders()
         return endOfFile();
 
     m_document->elements.reserve(count);
-    m_owned.fill(false, count);
     m_forest.resize(count);
     const int dictionarySize = m_document->strings.size();
     for (int i = 0; i < count; ++i) {
@@ -446,18 +440,17 @@ bool PCFReader::claim(int owner, const QVector<int> &targets)
     // An unowned element heads its own ownership tree; owning it from inside
     // that tree would close a cycle.
     const int ownerRoot = ownershipRoot(owner);
-    // Each target is marked owned once it passes, so that one listed twice
-    // finds itself taken; a refusal takes back this claim's marks.
+    // An owned element is no root of its own. Each target joins the owner's
+    // tree once it passes, so that one listed twice finds itself owned; a
+    // refusal takes this claim's targets out again.
     for (int i = 0; i < targets.size(); ++i) {
         const int target = targets[i];
-        if (target == 0 || m_owned[target] || target == ownerRoot) {
+        if (target == 0 || m_forest[target] != target || target == ownerRoot) {
             for (int j = 0; j < i; ++j)
-                m_owned[targets[j]] = false;
+                m_forest[targets[j]] = targets[j];
             return false;
         }
-        m_owned[target] = true;
-    }
-    for (int target : targets)
         m_forest[target] = ownerRoot;
+    }
     return true;
 }

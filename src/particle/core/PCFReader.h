@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <unordered_map>
+#include <vector>
 
 class CFilePCF;
 class DMXAttribute;
@@ -50,8 +51,17 @@ private:
     QString readText();
     bool dictionaryEntry(QString *target, const char *outOfBounds);
     // The number in the name table of a dictionary entry (in range), entered
-    // on its first use; false when the table is full.
-    bool nameId(int index, quint32 *id);
+    // on its first use; false when the table is full. Called for every
+    // attribute: the known case stays inline.
+    bool nameId(int index, quint32 *id)
+    {
+        const quint32 known = m_nameIds[size_t(index)];
+        if (known == NoName)
+            return enterName(index, id);
+        *id = known;
+        return true;
+    }
+    bool enterName(int index, quint32 *id);
     bool fail(const char *message);
     bool endOfFile() { return fail("Read Error: Unexpected end of file"); }
 
@@ -64,10 +74,13 @@ private:
     QString m_error;
     bool m_stringTable = false;
     // Per dictionary entry, its number in the name table once an attribute
-    // or element type used it.
-    QVector<quint32> m_nameIds;
+    // or element type used it. (A standard vector: Qt's checks for sharing
+    // on every write cost this per-attribute lookup dearly.)
+    static constexpr quint32 NoName = 0xffffffffu;
+    std::vector<quint32> m_nameIds;
     std::unordered_map<QByteArray, QString, StringKeyHash> m_texts;
     QVector<int> m_targets;
-    QVector<bool> m_owned;
+    // Per element, the next element up its ownership tree: itself for an
+    // element nothing owns.
     QVector<int> m_forest;
 };
