@@ -24,11 +24,12 @@ quint64 mix(const void *pointer)
 } // namespace
 
 // The bytes on their way out: gathered in a buffer of fixed size that goes to
-// the device, or to a byte array, whenever it is full.
+// the device, or to a byte array, whenever it is full. A quarter megabyte
+// stays in the processor's cache between two writes.
 class PCFWriter::Sink
 {
 public:
-    static constexpr qint64 Capacity = qint64(1) << 20;
+    static constexpr qint64 Capacity = qint64(1) << 18;
 
     Sink(QIODevice *device, QByteArray *array)
         : m_buffer(new char[Capacity])
@@ -153,13 +154,13 @@ int PCFWriter::intern(const QString &text)
     return m_lastIndex;
 }
 
-int PCFWriter::internName(quint32 id)
+int PCFWriter::enterName(quint32 id)
 {
     if (id >= DirectNameSlots)
         return intern(DMXNames::text(id));
-    while (id >= quint32(m_nameSlots.size()))
-        m_nameSlots.append(NoPosition);
-    int &slot = m_nameSlots[int(id)];
+    if (id >= m_nameSlots.size())
+        m_nameSlots.resize(size_t(id) + 1, NoPosition);
+    int &slot = m_nameSlots[id];
     if (slot == NoPosition)
         slot = intern(DMXNames::text(id));
     return slot;
@@ -278,7 +279,7 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
             return fail(QString::fromLatin1(PCFError::WriteUnreferenced)
                             .arg(elementIndex)
                             .arg(attributeIndex));
-        m_lookups.append(position);
+        m_lookups.push_back(position);
     } else if (type == ATTRIBUTE_ELEMENT_ARRAY) {
         const DMXElementList *list = attribute->elementList();
         for (int k = 0; k < list->size(); ++k) {
@@ -287,7 +288,7 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
                                 .arg(elementIndex)
                                 .arg(attributeIndex)
                                 .arg(k));
-            m_lookups.append(position);
+            m_lookups.push_back(position);
         }
     } else if (type == ATTRIBUTE_STRING && m_stringTable) {
         const QString &text = *static_cast<const QString *>(attribute->value());
@@ -298,7 +299,7 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
                             .arg(text)
                             .arg(elementIndex)
                             .arg(attributeIndex));
-        m_lookups.append(index);
+        m_lookups.push_back(index);
     } else if (type == ATTRIBUTE_STRING_ARRAY && m_stringTable) {
         return fail(QString::fromLatin1(PCFError::WriteStringArray));
     } else if (const DMXValueList *list = attribute->valueList()) {
