@@ -798,10 +798,10 @@ void TestPcfTemplates::conversion()
         dropped << "c end cap effect";
     QSet<QString> reported;
     for (const PCFConversionLoss &loss : report) {
-        for (auto it = loss.functions().cbegin(); it != loss.functions().cend(); ++it)
-            reported << it.key().first + " " + it.key().second;
-        for (auto it = loss.parameters().cbegin(); it != loss.parameters().cend(); ++it)
-            reported << it.key().first + " " + it.key().second;
+        for (const auto &count : loss.functions())
+            reported << count.first.first + " " + count.first.second;
+        for (const auto &count : loss.parameters())
+            reported << count.first.first + " " + count.first.second;
     }
     for (const QString &other :
          QStringList{"operators Bogus", " fallback max count", " freeze simulation after time"})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DMXAttributeList.h"
+#include "DMXNames.h"
 #include "DMXSlotPool.h"
 #include "DMXTypes.h"
 
@@ -94,10 +95,10 @@ public:
                                      QHash<const DMXElement *, DMXElement *> &copies,
                                      QList<DMXAttribute *> &unresolved);
 
+    // Dictionary positions of the type and name, as last read or written.
     quint16 typeIndex = 0;
     quint16 nameIndex = 0;
-    int attributeCount = 0;
-    QString type;
+    DMXName type;
     QString name;
     QUuid guid;
     DMXAttributeList attributes;

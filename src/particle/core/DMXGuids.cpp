@@ -70,17 +70,20 @@ public:
         spread();
         // Runs of equal keys are the candidates: elements that may share a
         // GUID, or hold the null one. A GUID of its own needs nothing and is
-        // not even looked at.
+        // not even looked at. (Plain pointers: the container's iterators and
+        // checked access cost the sort and these loops dearly.)
+        Entry *sorted = m_sorted.data();
+        const int *starts = m_starts.constData();
         for (int b = 0; b + 1 < m_starts.size(); ++b) {
-            const auto begin = m_sorted.begin() + m_starts[b];
-            const auto end = m_sorted.begin() + m_starts[b + 1];
+            Entry *const begin = sorted + starts[b];
+            Entry *const end = sorted + starts[b + 1];
             std::sort(begin, end);
-            for (auto at = begin; at != end;) {
-                auto runEnd = at + 1;
+            for (Entry *at = begin; at != end;) {
+                Entry *runEnd = at + 1;
                 while (runEnd != end && keyOf(*runEnd) == keyOf(*at))
                     ++runEnd;
                 if (runEnd - at > 1 || (b == m_nullBucket && keyOf(*at) == m_nullKey))
-                    m_runs.append({int(at - m_sorted.begin()), int(runEnd - m_sorted.begin())});
+                    m_runs.append({int(at - sorted), int(runEnd - sorted)});
                 at = runEnd;
             }
         }
@@ -113,7 +116,9 @@ private:
         m_nullBucket = bucketOf(nullHash);
         m_nullKey = hashKey(nullHash);
         m_starts.fill(0, (1 << m_bits) + 1);
-        QVector<quint64> hashes(size);
+        int *starts = m_starts.data();
+        QVector<quint64> hashList(size);
+        quint64 *hashes = hashList.data();
         int count = 0;
         for (int i = 0; i < size; ++i) {
             // The elements are reached through pointers: ask for the ones a
@@ -123,17 +128,19 @@ private:
             if (const DMXElement *element = m_list.element(i)) {
                 const quint64 hash = hashOf(element->guid);
                 hashes[i] = hash;
-                ++m_starts[bucketOf(hash) + 1];
+                ++starts[bucketOf(hash) + 1];
                 ++count;
             }
         }
         for (int b = 1; b < m_starts.size(); ++b)
-            m_starts[b] += m_starts[b - 1];
-        QVector<int> next = m_starts;
+            starts[b] += starts[b - 1];
+        QVector<int> nextList = m_starts;
+        int *next = nextList.data();
         m_sorted.resize(count);
+        Entry *sorted = m_sorted.data();
         for (int i = 0; i < size; ++i) {
             if (m_list.element(i))
-                m_sorted[next[bucketOf(hashes[i])]++] = entryOf(hashKey(hashes[i]), i);
+                sorted[next[bucketOf(hashes[i])]++] = entryOf(hashKey(hashes[i]), i);
         }
     }
 

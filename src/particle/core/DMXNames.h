@@ -22,3 +22,41 @@ const QString &text(quint32 id);
 bool hasRoom(quint32 count);
 
 } // namespace DMXNames
+
+// A text held as its number in the name table, and read as the text: an
+// element's type, of which a file names a handful for hundreds of thousands
+// of elements. Four bytes instead of a string's twenty-four.
+class DMXName
+{
+public:
+    DMXName() = default;
+    explicit DMXName(const QString &text) { *this = text; }
+    // Enters the text in the table; while the table is full (tens of
+    // millions of names) a new text leaves the name as it was.
+    DMXName &operator=(const QString &text)
+    {
+        const quint32 id = DMXNames::intern(text);
+        if (id < DMXNames::Capacity)
+            m_id = id;
+        return *this;
+    }
+
+    const QString &text() const { return DMXNames::text(m_id); }
+    operator const QString &() const { return text(); }
+    bool isEmpty() const { return m_id == 0; }
+    quint32 id() const { return m_id; }
+    // A number from DMXNames::intern().
+    void setId(quint32 id) { m_id = id < DMXNames::Capacity ? id : 0; }
+
+    friend bool operator==(const DMXName &a, const DMXName &b) { return a.m_id == b.m_id; }
+    friend bool operator!=(const DMXName &a, const DMXName &b) { return a.m_id != b.m_id; }
+    friend bool operator==(const DMXName &a, const QString &b) { return a.text() == b; }
+    friend bool operator!=(const DMXName &a, const QString &b) { return a.text() != b; }
+    friend bool operator==(const QString &a, const DMXName &b) { return a == b.text(); }
+    friend bool operator!=(const QString &a, const DMXName &b) { return a != b.text(); }
+    friend bool operator==(const DMXName &a, const char *b) { return a.text() == QLatin1String(b); }
+    friend bool operator!=(const DMXName &a, const char *b) { return a.text() != QLatin1String(b); }
+
+private:
+    quint32 m_id = 0;
+};

@@ -7,8 +7,9 @@
 namespace {
 
 // What one read from the device asks for: large enough that the device's
-// per-call cost vanishes, small enough to stay out of the memory figures.
-constexpr qint64 Chunk = qint64(1) << 20;
+// per-call cost vanishes, small enough to stay in the processor's cache
+// while it is parsed (a megabyte measured slower).
+constexpr qint64 Chunk = qint64(1) << 18;
 
 } // namespace
 

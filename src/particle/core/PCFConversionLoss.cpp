@@ -11,20 +11,15 @@ QString latin1(const char *text)
     return QString::fromLatin1(text);
 }
 
-int total(const QHash<PCFConversionLoss::Key, int> &counts)
+// The pairs in order, for a text that reads the same in every run.
+QVector<PCFLossCounts::Item> sorted(const PCFLossCounts &counts)
 {
-    int sum = 0;
-    for (int count : counts)
-        sum += count;
-    return sum;
-}
-
-// The keys in order, for a text that reads the same in every run.
-QList<PCFConversionLoss::Key> sortedKeys(const QHash<PCFConversionLoss::Key, int> &counts)
-{
-    QList<PCFConversionLoss::Key> keys = counts.keys();
-    std::sort(keys.begin(), keys.end());
-    return keys;
+    QVector<PCFLossCounts::Item> items(counts.begin(), counts.end());
+    std::sort(items.begin(), items.end(),
+              [](const PCFLossCounts::Item &a, const PCFLossCounts::Item &b) {
+                  return a.first < b.first;
+              });
+    return items;
 }
 
 QString counted(const QString &item, int count)
@@ -40,22 +35,12 @@ PCFConversionLoss::PCFConversionLoss(const QString &systemName)
 
 void PCFConversionLoss::dropFunction(const QString &list, const QString &name)
 {
-    ++m_functions[Key(list, name)];
+    m_functions.add(list, name);
 }
 
 void PCFConversionLoss::dropParameter(const QString &owner, const QString &name)
 {
-    ++m_parameters[Key(owner, name)];
-}
-
-int PCFConversionLoss::functionCount() const
-{
-    return total(m_functions);
-}
-
-int PCFConversionLoss::parameterCount() const
-{
-    return total(m_parameters);
+    m_parameters.add(owner, name);
 }
 
 QString PCFConversionLoss::text(const QString &subject) const
@@ -63,18 +48,19 @@ QString PCFConversionLoss::text(const QString &subject) const
     QStringList sections;
     if (!m_functions.isEmpty()) {
         QStringList items;
-        for (const Key &key : sortedKeys(m_functions))
-            items << counted(latin1(PCFText::LostFunction).arg(key.first, key.second),
-                             m_functions.value(key));
+        for (const PCFLossCounts::Item &item : sorted(m_functions))
+            items << counted(latin1(PCFText::LostFunction).arg(item.first.first, item.first.second),
+                             item.second);
         sections << latin1(PCFText::LostFunctions).arg(functionCount()).arg(items.join(", "));
     }
     if (!m_parameters.isEmpty()) {
         QStringList items;
-        for (const Key &key : sortedKeys(m_parameters)) {
-            const QString item = key.first.isEmpty()
+        for (const PCFLossCounts::Item &item : sorted(m_parameters)) {
+            const Key &key = item.first;
+            const QString text = key.first.isEmpty()
                                      ? latin1(PCFText::LostSystemParameter).arg(key.second)
                                      : latin1(PCFText::LostParameter).arg(key.second, key.first);
-            items << counted(item, m_parameters.value(key));
+            items << counted(text, item.second);
         }
         sections << latin1(PCFText::LostParameters).arg(parameterCount()).arg(items.join(", "));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "PCFLossCounts.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@
 class PCFConversionLoss
 {
 public:
-    using Key = QPair<QString, QString>;
+    using Key = PCFLossCounts::Key;
 
     explicit PCFConversionLoss(const QString &systemName = QString());
 
@@ -23,13 +24,13 @@ public:
     void dropParameter(const QString &owner, const QString &name);
 
     bool isEmpty() const { return m_functions.isEmpty() && m_parameters.isEmpty(); }
-    int functionCount() const;
-    int parameterCount() const;
+    int functionCount() const { return m_functions.total(); }
+    int parameterCount() const { return m_parameters.total(); }
     const QString &system() const { return m_system; }
-    // Counted in no order (a conversion may drop hundreds of thousands);
-    // text() sorts them.
-    const QHash<Key, int> &functions() const { return m_functions; }
-    const QHash<Key, int> &parameters() const { return m_parameters; }
+    // Counted in the order first dropped (a conversion may drop hundreds of
+    // thousands); text() sorts them.
+    const PCFLossCounts &functions() const { return m_functions; }
+    const PCFLossCounts &parameters() const { return m_parameters; }
 
     // One line for the output pane and the batch log; `subject` names the
     // document.
@@ -37,8 +38,8 @@ public:
 
 private:
     QString m_system;
-    QHash<Key, int> m_functions;
-    QHash<Key, int> m_parameters;
+    PCFLossCounts m_functions;
+    PCFLossCounts m_parameters;
 };
 
 // The losses of one conversion, one per system that lost anything, in the

@@ -9,12 +9,12 @@
 #include "PCFDelegate.h"
 
 #include "CFilePCF.h"
+#include "DMXPointerSet.h"
 #include "PCFConversionLoss.h"
 #include "PCFErrors.h"
 #include "PCFKeptList.h"
 #include "StringKeyHash.h"
 
-#include <QHash>
 #include <QSet>
 #include <QVarLengthArray>
 #include <QVector>
@@ -31,16 +31,40 @@ const QString childName = QStringLiteral("child");
 const QString delayName = QStringLiteral("delay");
 const QString functionNameName = QStringLiteral("functionName");
 
+// Function names a list's table remembers what they came to: enough for the
+// functions a document repeats, not a second copy of a document of distinct
+// ones.
+constexpr std::size_t RememberedFunctions = 4096;
+
+// What a function name of a document's list entry comes to in one list of
+// the template: the template's entries of that name, and what the target's
+// games know of the function beyond the template.
+struct EntryMatch
+{
+    const QVector<const DMXElement *> *candidates = nullptr;
+    const PCFKeptList::Function *kept = nullptr;
+};
+
+// The entries of one ELEMENT_ARRAY of a template element.
+struct EntryTable
+{
+    // Case-folded entry name to the entries so named, in list order.
+    std::unordered_map<QString, QVector<const DMXElement *>, StringKeyHash> byFolded;
+    // Function names (as the document spells them) looked up before, so that
+    // a name repeated all over a document is folded once.
+    std::unordered_map<QString, EntryMatch, StringKeyHash> remembered;
+};
+
 // Where a template element's attributes and list entries are found by name.
 struct TemplateIndex
 {
-    // Name to the positions of the first attribute of each type so named.
-    std::unordered_map<QString, QVarLengthArray<int, 2>, StringKeyHash> byName;
+    // Name (its number in the name table) to the positions of the first
+    // attribute of each type so named.
+    std::unordered_map<quint32, QVarLengthArray<int, 2>> byName;
     // Per attribute, the position of the first attribute of its name and type.
     QVector<int> firstOf;
-    // Per ELEMENT_ARRAY position: case-folded entry name to the entries so
-    // named, in list order.
-    QHash<int, QHash<QString, QVector<const DMXElement *>>> entries;
+    // Per ELEMENT_ARRAY position.
+    std::unordered_map<int, EntryTable> entries;
 };
 
 // Keeps the entries whose flag is set, in one pass.
@@ -84,19 +108,17 @@ public:
     QList<DMXElement *> removed;
 
 private:
-    const TemplateIndex &indexOf(const DMXElement *templateElement);
+    TemplateIndex &indexOf(const DMXElement *templateElement);
     int match(const DMXElement *templateElement, const TemplateIndex &index,
               const DMXAttribute *attribute) const;
     void conformOne(const ConformTask &task, QVector<ConformTask> &pending);
-    void conformEntries(const DMXElement *owner, DMXAttribute *attribute,
-                        const TemplateIndex &index, int templatePosition,
-                        QVector<ConformTask> &pending);
+    void conformEntries(const DMXElement *owner, DMXAttribute *attribute, TemplateIndex &index,
+                        int templatePosition, QVector<ConformTask> &pending);
+    EntryMatch entryMatch(EntryTable &table, const QString &list, const QString &function) const;
     void cleanChildren(DMXElement *owner, DMXAttribute *children);
     void cutLoose(DMXElement *owner, DMXAttribute *attribute);
     bool keepsUnmatched(const ConformTask &task, const TemplateIndex &index,
                         const DMXAttribute *attribute) const;
-    bool keepsEntry(const QString &list, const QString &function) const;
-    const PCFKeptList::Function *keptFunction(const QString &list, const QString &function) const;
     QString ownerName(const DMXElement *element) const;
 
     std::unordered_map<const DMXElement *, TemplateIndex> m_indices;
@@ -106,7 +128,7 @@ private:
     const PCFKeptList *m_kept = nullptr;
 };
 
-const TemplateIndex &Conformer::indexOf(const DMXElement *templateElement)
+TemplateIndex &Conformer::indexOf(const DMXElement *templateElement)
 {
     auto found = m_indices.find(templateElement);
     if (found != m_indices.end())
@@ -118,7 +140,7 @@ const TemplateIndex &Conformer::indexOf(const DMXElement *templateElement)
         const DMXAttribute *attribute = attributes[i];
         if (!attribute)
             continue;
-        QVarLengthArray<int, 2> &positions = index.byName[attribute->name()];
+        QVarLengthArray<int, 2> &positions = index.byName[attribute->nameId()];
         int first = i;
         for (int position : positions) {
             if (attributes[position]->type() == attribute->type())
@@ -128,10 +150,10 @@ const TemplateIndex &Conformer::indexOf(const DMXElement *templateElement)
             positions.append(i);
         index.firstOf[i] = first;
         if (const DMXElementList *list = attribute->elementList()) {
-            QHash<QString, QVector<const DMXElement *>> &entries = index.entries[i];
+            EntryTable &entries = index.entries[i];
             for (const DMXElement *entry : *list) {
                 if (entry)
-                    entries[entry->name.toCaseFolded()].append(entry);
+                    entries.byFolded[entry->name.toCaseFolded()].append(entry);
             }
         }
     }
@@ -143,7 +165,7 @@ const TemplateIndex &Conformer::indexOf(const DMXElement *templateElement)
 int Conformer::match(const DMXElement *templateElement, const TemplateIndex &index,
                      const DMXAttribute *attribute) const
 {
-    const auto found = index.byName.find(attribute->name());
+    const auto found = index.byName.find(attribute->nameId());
     if (found == index.byName.end())
         return -1;
     for (int position : found->second) {
@@ -161,24 +183,28 @@ bool Conformer::keepsUnmatched(const ConformTask &task, const TemplateIndex &ind
                                const DMXAttribute *attribute) const
 {
     if (m_sameEncoding)
-        return index.byName.count(attribute->name()) == 0;
+        return index.byName.count(attribute->nameId()) == 0;
     return task.kept && task.kept->keeps(attribute->name(), attribute->type());
 }
 
-// A list entry without a template counterpart stays, untouched, in the
-// document's own encoding and where the kept list names its function whole.
-bool Conformer::keepsEntry(const QString &list, const QString &function) const
+// What a function of the template's list `list` comes to; the name is
+// case-folded once and, while the table has room, remembered as it is spelled.
+EntryMatch Conformer::entryMatch(EntryTable &table, const QString &list,
+                                 const QString &function) const
 {
-    if (m_sameEncoding)
-        return true;
-    const PCFKeptList::Function *kept = keptFunction(list, function);
-    return kept && kept->whole;
-}
-
-const PCFKeptList::Function *Conformer::keptFunction(const QString &list,
-                                                     const QString &function) const
-{
-    return m_kept ? m_kept->function(list, function) : nullptr;
+    const auto remembered = table.remembered.find(function);
+    if (remembered != table.remembered.end())
+        return remembered->second;
+    const QString folded = function.toCaseFolded();
+    EntryMatch match;
+    const auto found = table.byFolded.find(folded);
+    if (found != table.byFolded.end())
+        match.candidates = &found->second;
+    if (m_kept)
+        match.kept = m_kept->foldedFunction(list, folded);
+    if (table.remembered.size() < RememberedFunctions)
+        table.remembered.emplace(function, match);
+    return match;
 }
 
 QString Conformer::ownerName(const DMXElement *element) const
@@ -301,28 +327,27 @@ const QString &functionName(const DMXElement *item)
 // The entries of a matched ELEMENT_ARRAY other than "children": each is kept
 // and conformed to the first element of the template's list of its type whose
 // name equals its function name, in any case; without one it stays as it is
-// where the target's games know it, and is taken out otherwise. It keeps its
-// own name and function name. An entry that is no function of the list (the
-// owner itself or a system, in a damaged file) is left as it is and not
-// looked into: it is not the list's to conform or drop.
+// where the target's games know it (in the document's own encoding, and where
+// the kept list names its function whole), and is taken out otherwise. It
+// keeps its own name and function name. An entry that is no function of the
+// list (the owner itself or a system, in a damaged file) is left as it is and
+// not looked into: it is not the list's to conform or drop.
 void Conformer::conformEntries(const DMXElement *owner, DMXAttribute *attribute,
-                               const TemplateIndex &index, int templatePosition,
+                               TemplateIndex &index, int templatePosition,
                                QVector<ConformTask> &pending)
 {
     DMXElementList *list = attribute->elementList();
-    const QHash<QString, QVector<const DMXElement *>> entries =
-        index.entries.value(templatePosition);
+    EntryTable &entries = index.entries[templatePosition];
     QVarLengthArray<bool, 64> keep(list->size());
     for (int k = list->size() - 1; k >= 0; --k) {
         DMXElement *item = list->at(k);
         keep[k] = true;
         if (!item || item == owner || item->type == systemType)
             continue;
-        const QString &function = functionName(item);
+        const EntryMatch found = entryMatch(entries, attribute->name(), functionName(item));
         const DMXElement *itemTemplate = nullptr;
-        const auto candidates = entries.constFind(function.toCaseFolded());
-        if (candidates != entries.cend()) {
-            for (const DMXElement *candidate : *candidates) {
+        if (found.candidates) {
+            for (const DMXElement *candidate : *found.candidates) {
                 if (candidate->type == item->type) {
                     itemTemplate = candidate;
                     break;
@@ -331,11 +356,10 @@ void Conformer::conformEntries(const DMXElement *owner, DMXAttribute *attribute,
         }
         if (itemTemplate) {
             if (attribute->ownsValue())
-                pending.append(
-                    ConformTask{item, itemTemplate, keptFunction(attribute->name(), function)});
+                pending.append(ConformTask{item, itemTemplate, found.kept});
             continue;
         }
-        if (keepsEntry(attribute->name(), function))
+        if (m_sameEncoding || (found.kept && found.kept->whole))
             continue;
         keep[k] = false;
         if (m_loss)
@@ -352,7 +376,7 @@ void Conformer::conformOne(const ConformTask &task, QVector<ConformTask> &pendin
 {
     DMXElement *element = task.element;
     const DMXElement *templateElement = task.templateElement;
-    const TemplateIndex &index = indexOf(templateElement);
+    TemplateIndex &index = indexOf(templateElement);
     QVarLengthArray<bool, 64> present(templateElement->attributes.size());
     std::fill(present.begin(), present.end(), false);
 
@@ -414,12 +438,11 @@ void Conformer::run(DMXElement *top, const DMXElement *templateTop, PCFConversio
     // Worked through with a stack and a visited set, so that deep or shared
     // structures neither exhaust the call stack nor get conformed twice.
     QVector<ConformTask> pending{{top, templateTop}};
-    QSet<const DMXElement *> visited;
+    DMXPointerSet visited;
     while (!pending.isEmpty()) {
         const ConformTask task = pending.takeLast();
-        if (!task.element || !task.templateElement || visited.contains(task.element))
+        if (!task.element || !task.templateElement || !visited.insert(task.element))
             continue;
-        visited.insert(task.element);
         conformOne(task, pending);
     }
 }

@@ -12,11 +12,6 @@ namespace {
 
 const QStringList headerColumns{"function_kind", "function_name", "parameter_name", "dmx_type"};
 
-QString key(const QString &list, const QString &name)
-{
-    return list + QLatin1Char('\n') + name.toCaseFolded();
-}
-
 } // namespace
 
 bool PCFKeptList::load(const QString &path, QString *error)
@@ -46,7 +41,10 @@ bool PCFKeptList::addRow(const QStringList &columns, const QString &where, QStri
         *error = QString::fromLatin1(PCFError::TemplateDataKind).arg(columns[0], where);
         return false;
     }
-    Function &function = m_functions[key(list, columns[1])];
+    Functions &functions = m_functions[list];
+    const auto inserted = functions.emplace(columns[1].toCaseFolded(), Function());
+    m_functionCount += inserted.second ? 1 : 0;
+    Function &function = inserted.first->second;
     const QString &parameter = columns[2];
     if (parameter.isEmpty()) {
         function.whole = true;
@@ -62,8 +60,12 @@ bool PCFKeptList::addRow(const QStringList &columns, const QString &where, QStri
     return true;
 }
 
-const PCFKeptList::Function *PCFKeptList::function(const QString &list, const QString &name) const
+const PCFKeptList::Function *PCFKeptList::foldedFunction(const QString &list,
+                                                         const QString &foldedName) const
 {
-    const auto found = m_functions.constFind(key(list, name));
-    return found == m_functions.cend() ? nullptr : &found.value();
+    const auto functions = m_functions.find(list);
+    if (functions == m_functions.end())
+        return nullptr;
+    const auto found = functions->second.find(foldedName);
+    return found == functions->second.end() ? nullptr : &found->second;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "StringKeyHash.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QString>
+
+#include <unordered_map>
 
 // What real particle files of one encoding carry beyond its parameter tables,
 // as the data files formatN-kept.tsv list it: whole functions the tables lack,
@@ -35,14 +39,23 @@ public:
 
     // The function of a system list ("operators") by its name, in any case;
     // null when no row names it.
-    const Function *function(const QString &list, const QString &name) const;
+    const Function *function(const QString &list, const QString &name) const
+    {
+        return foldedFunction(list, name.toCaseFolded());
+    }
+    // The same for a name already case-folded: a conversion folds each name
+    // once for all its look-ups.
+    const Function *foldedFunction(const QString &list, const QString &foldedName) const;
     int rowCount() const { return m_rows; }
-    int functionCount() const { return m_functions.size(); }
+    int functionCount() const { return m_functionCount; }
 
 private:
+    using Functions = std::unordered_map<QString, Function, StringKeyHash>;
+
     bool addRow(const QStringList &columns, const QString &where, QString *error);
 
-    // list + '\n' + case-folded name.
-    QHash<QString, Function> m_functions;
+    // List to case-folded name to function.
+    std::unordered_map<QString, Functions, StringKeyHash> m_functions;
+    int m_functionCount = 0;
     int m_rows = 0;
 };

@@ -11,8 +11,6 @@ namespace {
 
 const QString childName = QStringLiteral("child");
 
-// A dictionary entry no attribute has used yet.
-constexpr quint32 NoName = 0xffffffffu;
 // Inline texts kept for sharing: enough for the names a file repeats, not a
 // second copy of a file of distinct texts.
 constexpr int SharedTexts = 4096;
@@ -69,8 +67,8 @@ bool PCFReader::read()
     const bool ok = readContents();
     // Whatever was read is freed with the document, also after a failure.
     QList<DMXElement *> unowned;
-    for (int i = 1; i < m_owned.size() && i < m_document->elements.size(); ++i) {
-        if (!m_owned[i])
+    for (int i = 1; i < m_forest.size() && i < m_document->elements.size(); ++i) {
+        if (m_forest[i] == i)
             unowned.append(m_document->elements[i]);
     }
     m_document->setUnowned(unowned);
@@ -120,14 +118,24 @@ QString PCFReader::readText()
     const char *at = m_in.takeString(&length);
     if (!at)
         return QString();
-    const auto shared = m_texts.constFind(QByteArray::fromRawData(at, length));
-    if (shared != m_texts.constEnd())
-        return shared.value();
+    const auto shared = m_texts.find(QByteArray::fromRawData(at, length));
+    if (shared != m_texts.end())
+        return shared->second;
     // UTF-8 text read as Latin-1 may end in 0x85 or 0xA0: not white space.
     const QString text = trimmedAscii(QString::fromLatin1(at, length));
     if (length <= SharedTextLength && m_texts.size() < SharedTexts)
-        m_texts.insert(QByteArray(at, length), text);
+        m_texts.emplace(QByteArray(at, length), text);
     return text;
+}
+
+bool PCFReader::enterName(int index, quint32 *id)
+{
+    const quint32 entered = DMXNames::intern(m_document->strings.at(index));
+    if (entered >= DMXNames::Capacity)
+        return fail(PCFError::ReadTooManyNames);
+    m_nameIds[size_t(index)] = entered;
+    *id = entered;
+    return true;
 }
 
 bool PCFReader::readDictionary()
@@ -150,7 +158,7 @@ bool PCFReader::readDictionary()
             return endOfFile();
         m_document->strings.append(trimmedAscii(QString::fromLatin1(at, length)));
     }
-    m_nameIds.fill(NoName, int(count));
+    m_nameIds.assign(size_t(count), NoName);
     return true;
 }
 
@@ -181,8 +189,6 @@ bool PCFReader::readElementHeaders()
         return endOfFile();
 
     m_document->elements.reserve(count);
-    m_owned.fill(false, count);
-    m_claimMarks.fill(0, count);
     m_forest.resize(count);
     const int dictionarySize = m_document->strings.size();
     for (int i = 0; i < count; ++i) {
@@ -195,7 +201,10 @@ bool PCFReader::readElementHeaders()
             return endOfFile();
         if (element->typeIndex >= dictionarySize)
             return fail(PCFError::ReadTypeIndex);
-        element->type = m_document->strings.at(element->typeIndex);
+        quint32 typeId = 0;
+        if (!nameId(element->typeIndex, &typeId))
+            return false;
+        element->type.setId(typeId);
         if (m_stringTable) {
             element->nameIndex = m_in.u16();
             if (!m_in.ok())
@@ -225,7 +234,6 @@ bool PCFReader::readElementBodies()
         const qint32 attributes = m_in.i32();
         if (!m_in.ok())
             return endOfFile();
-        element->attributeCount = attributes;
         if (attributes < 0)
             return fail(PCFError::ReadInvalidCount);
         if (!m_in.canHold(attributes, PCFFormat::MinAttributeSize))
@@ -247,15 +255,10 @@ bool PCFReader::readAttribute(int elementIndex, int attributeIndex, DMXAttribute
         return endOfFile();
     if (nameIndex >= m_nameIds.size())
         return fail(PCFError::ReadAttributeIndex);
-    quint32 &nameId = m_nameIds[nameIndex];
-    if (nameId == NoName) {
-        nameId = DMXNames::intern(m_document->strings.at(nameIndex));
-        if (nameId >= DMXNames::Capacity) {
-            nameId = NoName;
-            return fail(PCFError::ReadTooManyNames);
-        }
-    }
-    attribute->setNameId(nameId);
+    quint32 id = 0;
+    if (!nameId(nameIndex, &id))
+        return false;
+    attribute->setNameId(id);
     const uint type = m_in.u8();
     if (!m_in.ok())
         return endOfFile();
@@ -437,18 +440,16 @@ bool PCFReader::claim(int owner, const QVector<int> &targets)
     // An unowned element heads its own ownership tree; owning it from inside
     // that tree would close a cycle.
     const int ownerRoot = ownershipRoot(owner);
-    if (++m_claim == 0) {
-        m_claimMarks.fill(0);
-        m_claim = 1;
-    }
-    for (int target : targets) {
-        if (target == 0 || m_owned[target] || target == ownerRoot ||
-            m_claimMarks[target] == m_claim)
+    // An owned element is no root of its own. Each target joins the owner's
+    // tree once it passes, so that one listed twice finds itself owned; a
+    // refusal takes this claim's targets out again.
+    for (int i = 0; i < targets.size(); ++i) {
+        const int target = targets[i];
+        if (target == 0 || m_forest[target] != target || target == ownerRoot) {
+            for (int j = 0; j < i; ++j)
+                m_forest[targets[j]] = targets[j];
             return false;
-        m_claimMarks[target] = m_claim;
-    }
-    for (int target : targets) {
-        m_owned[target] = true;
+        }
         m_forest[target] = ownerRoot;
     }
     return true;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "PCFByteSource.h"
+#include "StringKeyHash.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QVector>
+
+#include <unordered_map>
+#include <vector>
 
 class CFilePCF;
 class DMXAttribute;
@@ -47,6 +50,18 @@ private:
     // An inline text, trimmed; repeated texts share one string.
     QString readText();
     bool dictionaryEntry(QString *target, const char *outOfBounds);
+    // The number in the name table of a dictionary entry (in range), entered
+    // on its first use; false when the table is full. Called for every
+    // attribute: the known case stays inline.
+    bool nameId(int index, quint32 *id)
+    {
+        const quint32 known = m_nameIds[size_t(index)];
+        if (known == NoName)
+            return enterName(index, id);
+        *id = known;
+        return true;
+    }
+    bool enterName(int index, quint32 *id);
     bool fail(const char *message);
     bool endOfFile() { return fail("Read Error: Unexpected end of file"); }
 
@@ -59,13 +74,13 @@ private:
     QString m_error;
     bool m_stringTable = false;
     // Per dictionary entry, its number in the name table once an attribute
-    // used it.
-    QVector<quint32> m_nameIds;
-    QHash<QByteArray, QString> m_texts;
+    // or element type used it. (A standard vector: Qt's checks for sharing
+    // on every write cost this per-attribute lookup dearly.)
+    static constexpr quint32 NoName = 0xffffffffu;
+    std::vector<quint32> m_nameIds;
+    std::unordered_map<QByteArray, QString, StringKeyHash> m_texts;
     QVector<int> m_targets;
-    QVector<bool> m_owned;
+    // Per element, the next element up its ownership tree: itself for an
+    // element nothing owns.
     QVector<int> m_forest;
-    // Marks of the targets of the reference being claimed.
-    QVector<quint32> m_claimMarks;
-    quint32 m_claim = 0;
 };

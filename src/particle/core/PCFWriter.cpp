@@ -24,11 +24,12 @@ quint64 mix(const void *pointer)
 } // namespace
 
 // The bytes on their way out: gathered in a buffer of fixed size that goes to
-// the device, or to a byte array, whenever it is full.
+// the device, or to a byte array, whenever it is full. A quarter megabyte
+// stays in the processor's cache between two writes.
 class PCFWriter::Sink
 {
 public:
-    static constexpr qint64 Capacity = qint64(1) << 20;
+    static constexpr qint64 Capacity = qint64(1) << 18;
 
     Sink(QIODevice *device, QByteArray *array)
         : m_buffer(new char[Capacity])
@@ -144,28 +145,24 @@ int PCFWriter::intern(const QString &text)
 {
     if (text.constData() == m_lastText && text.size() == m_lastLength)
         return m_lastIndex;
-    auto found = m_dictionary.constFind(text);
-    if (found == m_dictionary.constEnd()) {
-        const int index = m_document->strings.size();
+    const auto found = m_dictionary.emplace(text, int(m_document->strings.size()));
+    if (found.second)
         m_document->strings.append(text);
-        found = m_dictionary.insert(text, index);
-    }
     m_lastText = text.constData();
     m_lastLength = text.size();
-    m_lastIndex = found.value();
+    m_lastIndex = found.first->second;
     return m_lastIndex;
 }
 
-int PCFWriter::internName(const DMXAttribute *attribute)
+int PCFWriter::enterName(quint32 id)
 {
-    const quint32 id = attribute->nameId();
     if (id >= DirectNameSlots)
-        return intern(attribute->name());
-    while (id >= quint32(m_nameSlots.size()))
-        m_nameSlots.append(NoPosition);
-    int &slot = m_nameSlots[int(id)];
+        return intern(DMXNames::text(id));
+    if (id >= m_nameSlots.size())
+        m_nameSlots.resize(size_t(id) + 1, NoPosition);
+    int &slot = m_nameSlots[id];
     if (slot == NoPosition)
-        slot = intern(attribute->name());
+        slot = intern(DMXNames::text(id));
     return slot;
 }
 
@@ -177,13 +174,13 @@ void PCFWriter::rebuildDictionary()
     m_lastText = nullptr;
     m_lastLength = -1;
     for (DMXElement *element : std::as_const(m_document->elements)) {
-        element->typeIndex = quint16(intern(element->type));
+        element->typeIndex = quint16(internName(element->type.id()));
         if (m_stringTable)
             element->nameIndex = quint16(intern(element->name));
         for (const DMXAttribute *attribute : element->attributes) {
             if (!attribute)
                 continue;
-            internName(attribute);
+            internName(attribute->nameId());
             if (m_stringTable && attribute->type() == ATTRIBUTE_STRING && attribute->value())
                 intern(*static_cast<const QString *>(attribute->value()));
         }
@@ -282,7 +279,7 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
             return fail(QString::fromLatin1(PCFError::WriteUnreferenced)
                             .arg(elementIndex)
                             .arg(attributeIndex));
-        m_lookups.append(position);
+        m_lookups.push_back(position);
     } else if (type == ATTRIBUTE_ELEMENT_ARRAY) {
         const DMXElementList *list = attribute->elementList();
         for (int k = 0; k < list->size(); ++k) {
@@ -291,17 +288,18 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
                                 .arg(elementIndex)
                                 .arg(attributeIndex)
                                 .arg(k));
-            m_lookups.append(position);
+            m_lookups.push_back(position);
         }
     } else if (type == ATTRIBUTE_STRING && m_stringTable) {
         const QString &text = *static_cast<const QString *>(attribute->value());
-        const int index = m_dictionary.value(text, NoPosition);
+        const auto found = m_dictionary.find(text);
+        const int index = found == m_dictionary.end() ? NoPosition : found->second;
         if (index < 0)
             return fail(QString::fromLatin1(PCFError::WriteStringMissing)
                             .arg(text)
                             .arg(elementIndex)
                             .arg(attributeIndex));
-        m_lookups.append(index);
+        m_lookups.push_back(index);
     } else if (type == ATTRIBUTE_STRING_ARRAY && m_stringTable) {
         return fail(QString::fromLatin1(PCFError::WriteStringArray));
     } else if (const DMXValueList *list = attribute->valueList()) {
@@ -372,7 +370,7 @@ bool PCFWriter::encodeInto(Sink &out)
 void PCFWriter::encodeAttribute(Sink &out, const DMXAttribute *attribute, int *lookup)
 {
     const uint type = attribute->type();
-    out.u16(quint16(internName(attribute)));
+    out.u16(quint16(internName(attribute->nameId())));
     out.u8(quint8(type));
     if (type == ATTRIBUTE_ELEMENT) {
         out.i32(m_lookups[(*lookup)++]);

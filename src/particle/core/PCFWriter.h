@@ -1,11 +1,14 @@
 #pragma once
 
+#include "StringKeyHash.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CFilePCF;
 class DMXAttribute;
@@ -42,7 +45,15 @@ private:
 
     void rebuildDictionary();
     int intern(const QString &text);
-    int internName(const DMXAttribute *attribute);
+    // A text of the name table (an attribute name, an element type) by its
+    // number. Called for every attribute: the known case stays inline.
+    int internName(quint32 id)
+    {
+        if (id < m_nameSlots.size() && m_nameSlots[id] >= 0)
+            return m_nameSlots[id];
+        return enterName(id);
+    }
+    int enterName(quint32 id);
     bool check(int elementIndex, int attributeIndex, const DMXAttribute *attribute);
     bool positionOf(const DMXElement *element, int *position) const;
     // positionOf, with the null reference for no element.
@@ -58,9 +69,11 @@ private:
     bool m_stringTable;
     bool m_prepared = false;
     QString m_error;
-    QHash<QString, int> m_dictionary;
-    // Dictionary position per attribute name number; -1 until used.
-    QVector<int> m_nameSlots;
+    std::unordered_map<QString, int, StringKeyHash> m_dictionary;
+    // Dictionary position per attribute name number; -1 until used. (Standard
+    // vectors here and for the lookups: Qt's checks for sharing on every
+    // non-const index cost these per-attribute reads dearly.)
+    std::vector<int> m_nameSlots;
     // The last text interned, by identity: consecutive elements mostly share
     // their type's string.
     const QChar *m_lastText = nullptr;
@@ -72,5 +85,5 @@ private:
     int m_shift = 64;
     // Element positions and dictionary indices the values refer to, in
     // writing order, found once by check() and used by encode().
-    QVector<qint32> m_lookups;
+    std::vector<qint32> m_lookups;
 };
