@@ -145,13 +145,50 @@ int PCFWriter::intern(const QString &text)
 {
     if (text.constData() == m_lastText && text.size() == m_lastLength)
         return m_lastIndex;
-    const auto found = m_dictionary.emplace(text, int(m_document->strings.size()));
-    if (found.second)
-        m_document->strings.append(text);
+    int index = findText(text);
+    if (index == NoPosition) {
+        index = int(m_document->strings.size());
+        addText(text);
+    }
     m_lastText = text.constData();
     m_lastLength = text.size();
-    m_lastIndex = found.first->second;
+    m_lastIndex = index;
     return m_lastIndex;
+}
+
+int PCFWriter::findText(const QString &text) const
+{
+    if (m_textSlots.empty())
+        return NoPosition;
+    const size_t mask = m_textSlots.size() - 1;
+    const QStringList &strings = m_document->strings;
+    for (size_t at = StringKeyHash()(text) & mask;; at = (at + 1) & mask) {
+        const int slot = m_textSlots[at];
+        if (slot == NoPosition || strings.at(slot) == text)
+            return slot;
+    }
+}
+
+void PCFWriter::addText(const QString &text)
+{
+    QStringList &strings = m_document->strings;
+    strings.append(text);
+    // At most half full, so that every probe ends soon at a free slot.
+    if (size_t(strings.size()) * 2 > m_textSlots.size()) {
+        m_textSlots.assign(std::max<size_t>(64, m_textSlots.size() * 2), NoPosition);
+        for (int i = 0; i < strings.size() - 1; ++i)
+            placeText(i);
+    }
+    placeText(int(strings.size()) - 1);
+}
+
+void PCFWriter::placeText(int position)
+{
+    const size_t mask = m_textSlots.size() - 1;
+    size_t at = StringKeyHash()(m_document->strings.at(position)) & mask;
+    while (m_textSlots[at] != NoPosition)
+        at = (at + 1) & mask;
+    m_textSlots[at] = position;
 }
 
 int PCFWriter::enterName(quint32 id)
@@ -166,10 +203,11 @@ int PCFWriter::enterName(quint32 id)
     return slot;
 }
 
-void PCFWriter::rebuildDictionary()
+qsizetype PCFWriter::rebuildDictionary()
 {
+    qsizetype lookups = 0;
     m_document->strings.clear();
-    m_dictionary.clear();
+    m_textSlots.clear();
     m_nameSlots.clear();
     m_lastText = nullptr;
     m_lastLength = -1;
@@ -181,10 +219,18 @@ void PCFWriter::rebuildDictionary()
             if (!attribute)
                 continue;
             internName(attribute->nameId());
-            if (m_stringTable && attribute->type() == ATTRIBUTE_STRING && attribute->value())
+            const uint type = attribute->type();
+            if (type == ATTRIBUTE_ELEMENT) {
+                ++lookups;
+            } else if (type == ATTRIBUTE_ELEMENT_ARRAY && attribute->elementList()) {
+                lookups += attribute->elementList()->size();
+            } else if (m_stringTable && type == ATTRIBUTE_STRING && attribute->value()) {
                 intern(*static_cast<const QString *>(attribute->value()));
+                ++lookups;
+            }
         }
     }
+    return lookups;
 }
 
 void PCFWriter::buildPositions()
@@ -247,13 +293,14 @@ bool PCFWriter::prepare()
     if (elements.contains(nullptr))
         return fail(QString::fromLatin1(PCFError::WriteNoData));
 
-    rebuildDictionary();
+    const qsizetype lookups = rebuildDictionary();
     const int entries = m_document->strings.size();
     if (entries > (m_stringTable ? PCFFormat::MaxLongDictionary : PCFFormat::MaxShortDictionary))
         return fail(QString::fromLatin1(PCFError::WriteTooManyStrings));
 
     buildPositions();
     m_lookups.clear();
+    m_lookups.reserve(lookups);
     for (int i = 0; i < elements.size(); ++i) {
         int j = 0;
         for (const DMXAttribute *attribute : elements[i]->attributes) {
@@ -279,7 +326,7 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
             return fail(QString::fromLatin1(PCFError::WriteUnreferenced)
                             .arg(elementIndex)
                             .arg(attributeIndex));
-        m_lookups.push_back(position);
+        m_lookups.append(position);
     } else if (type == ATTRIBUTE_ELEMENT_ARRAY) {
         const DMXElementList *list = attribute->elementList();
         for (int k = 0; k < list->size(); ++k) {
@@ -288,18 +335,17 @@ bool PCFWriter::check(int elementIndex, int attributeIndex, const DMXAttribute *
                                 .arg(elementIndex)
                                 .arg(attributeIndex)
                                 .arg(k));
-            m_lookups.push_back(position);
+            m_lookups.append(position);
         }
     } else if (type == ATTRIBUTE_STRING && m_stringTable) {
         const QString &text = *static_cast<const QString *>(attribute->value());
-        const auto found = m_dictionary.find(text);
-        const int index = found == m_dictionary.end() ? NoPosition : found->second;
+        const int index = findText(text);
         if (index < 0)
             return fail(QString::fromLatin1(PCFError::WriteStringMissing)
                             .arg(text)
                             .arg(elementIndex)
                             .arg(attributeIndex));
-        m_lookups.push_back(index);
+        m_lookups.append(index);
     } else if (type == ATTRIBUTE_STRING_ARRAY && m_stringTable) {
         return fail(QString::fromLatin1(PCFError::WriteStringArray));
     } else if (const DMXValueList *list = attribute->valueList()) {
@@ -373,13 +419,13 @@ void PCFWriter::encodeAttribute(Sink &out, const DMXAttribute *attribute, int *l
     out.u16(quint16(internName(attribute->nameId())));
     out.u8(quint8(type));
     if (type == ATTRIBUTE_ELEMENT) {
-        out.i32(m_lookups[(*lookup)++]);
+        out.i32(m_lookups.constData()[(*lookup)++]);
     } else if (const DMXElementList *elements = attribute->elementList()) {
         out.i32(elements->size());
         for (int k = 0; k < elements->size(); ++k)
-            out.i32(m_lookups[(*lookup)++]);
+            out.i32(m_lookups.constData()[(*lookup)++]);
     } else if (type == ATTRIBUTE_STRING && m_stringTable) {
-        out.u16(quint16(m_lookups[(*lookup)++]));
+        out.u16(quint16(m_lookups.constData()[(*lookup)++]));
     } else if (const DMXValueList *items = attribute->valueList()) {
         out.i32(items->size());
         for (const void *item : *items)

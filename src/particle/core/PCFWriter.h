@@ -7,7 +7,6 @@
 #include <QVector>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CFilePCF;
@@ -43,8 +42,15 @@ public:
 private:
     class Sink;
 
-    void rebuildDictionary();
+    // Returns how many lookups check() will keep.
+    qsizetype rebuildDictionary();
     int intern(const QString &text);
+    // The dictionary position of a text, or NoPosition.
+    int findText(const QString &text) const;
+    // Puts a new text in the dictionary.
+    void addText(const QString &text);
+    // Files the dictionary's text at `position` in the index.
+    void placeText(int position);
     // A text of the name table (an attribute name, an element type) by its
     // number. Called for every attribute: the known case stays inline.
     int internName(quint32 id)
@@ -69,7 +75,10 @@ private:
     bool m_stringTable;
     bool m_prepared = false;
     QString m_error;
-    std::unordered_map<QString, int, StringKeyHash> m_dictionary;
+    // The dictionary's index: open addressing over positions in the
+    // document's strings, by the run-seeded hash; -1 marks a free slot. Some
+    // bytes a text, where a table of string keys takes tens.
+    std::vector<int> m_textSlots;
     // Dictionary position per attribute name number; -1 until used. (Standard
     // vectors here and for the lookups: Qt's checks for sharing on every
     // non-const index cost these per-attribute reads dearly.)
@@ -84,6 +93,9 @@ private:
     QVector<int> m_positions;
     int m_shift = 64;
     // Element positions and dictionary indices the values refer to, in
-    // writing order, found once by check() and used by encode().
-    std::vector<qint32> m_lookups;
+    // writing order, found once by check() and used by encode(). A QVector:
+    // it grows in place where it can, where a standard vector would hold its
+    // old and new blocks at once, at the writer's peak; it is read through
+    // constData(), without the sharing check of a non-const index.
+    QVector<qint32> m_lookups;
 };
