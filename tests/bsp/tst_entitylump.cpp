@@ -71,6 +71,8 @@ private slots:
     void parses();
     void buildsAndReadsBack();
     void insertsAtClampedPositions();
+    void keepsPairs_data();
+    void keepsPairs();
     void normalizes_data();
     void normalizes();
     void readsLumpFiles_data();
@@ -128,6 +130,18 @@ void TestEntityLump::parses_data()
     QTest::newRow("quotes in comments and words open nothing")
         << QByteArray("{\n\"a\" \"1\" // it's \"quoted\nb x\"y\n\"c\" \"3\"\n}\n")
         << "a=1;b=x\"y;c=3";
+    // Each block is gathered where the one before it was: nothing of a long
+    // block is left in a short one after it, closed or reopened.
+    QByteArray longBlock = "{\n";
+    QStringList longPairs;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray value(40 * i, char('a' + i));
+        longBlock += "\"key" + QByteArray::number(i) + "\" \"" + value + "\"\n";
+        longPairs << QStringLiteral("key%1=").arg(i) + QString::fromLatin1(value);
+    }
+    QTest::newRow("short blocks after a long one")
+        << longBlock + "}\n{\n\"x\" \"1\"\n}\n" + longBlock + "{\n\"y\" \"\"\n}\n"
+        << longPairs.join(';') + "|x=1|y=";
 }
 
 void TestEntityLump::parses()
@@ -165,6 +179,23 @@ void TestEntityLump::buildsAndReadsBack()
           raw("{\n\"escape_test\" \"a string which \\\"has quotes\\\" and \\\\ in it.\"\n}\n\0"),
           raw("{\n\"\xA0k\" \"voil\xC3\xA0\"\n\"message\" \"\xE5\x86\x85\"\n}\n\0")})
         QCOMPARE(EntityLump::build(view(EntityLump::parse(kept))), kept);
+
+    // Room none, too small, exact or ample: each block's text, then the NUL.
+    QVector<CEntity> mixed = entities(list) + wide;
+    mixed[1].insertKeyValue(QStringLiteral("message"), QString(5000, QLatin1Char('m')));
+    QByteArray blocks;
+    qint64 exact = 1;
+    for (const CEntity &entity : mixed) {
+        EntityLump::appendText(blocks, entity);
+        exact += EntityLump::textBound(entity);
+    }
+    blocks += '\0';
+    for (const qint64 room : {qint64(-1), qint64(0), qint64(1), exact - 1, exact, 3 * exact}) {
+        QVector<int> steps;
+        const auto progress = [&steps](int n) { steps << n; };
+        QCOMPARE(EntityLump::build(view(mixed), progress, room), blocks);
+        QCOMPARE(steps, QVector<int>({1, 2, 3, 4}));
+    }
 }
 
 void TestEntityLump::insertsAtClampedPositions()
@@ -175,6 +206,65 @@ void TestEntityLump::insertsAtClampedPositions()
     e.insertKeyValue(QStringLiteral("c"), QStringLiteral("3"), -1); // -1: appended
     e.insertKeyValue(QStringLiteral("a"), QStringLiteral("4"), 1);
     QCOMPARE(pairsText(e), QStringLiteral("a=1;a=4;b=2;c=3"));
+}
+
+void TestEntityLump::keepsPairs_data()
+{
+    QTest::addColumn<QString>("list"); // distinct keys
+
+    static const char *const rows[][2] = {
+        {"Latin-1", "classname=light;origin=1 2 3;_light=255 255 200;\u00e9=\u00ff"},
+        {"wide value in the middle", "classname=info;a=1;msg=5 \u20ac;b=\u00fc;c=;d=x"},
+        {"wide key first", "\u20ac=x;k=v;z="},
+        {"surrogate pair last", "a=1;b=2;c=\U0001F600"},
+        {"empty texts", "=;a=;x=b"}};
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[1]);
+}
+
+void TestEntityLump::keepsPairs()
+{
+    QFETCH(QString, list);
+    const QStringList pairs = list.split(QLatin1Char(';'));
+    CEntity entity;
+    int size = 0;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const QString key = pairs[i].section(QLatin1Char('='), 0, 0);
+        const QString value = pairs[i].section(QLatin1Char('='), 1);
+        size += int(key.size() + value.size());
+        // Every other pair as the reader adds it, where Latin-1 holds it.
+        const QByteArray k = key.toLatin1(), v = value.toLatin1();
+        if (i % 2 && EntityLump::unstorable(key + value).isNull())
+            entity.appendLatin1(QLatin1String(k), QLatin1String(v));
+        else
+            entity.insertKeyValue(key, value);
+    }
+    QCOMPARE(pairsText(entity), list);
+    QCOMPARE(entity.textSize(), size);
+    QCOMPARE(pairsText(entity.compacted()), list);
+    for (int i = 0; i < pairs.size(); ++i) {
+        const QString key = entity.keyAt(i), value = entity.valueAt(i);
+        QVERIFY(entity.hasKeyValue(key, value));
+        QVERIFY(entity.hasKeyValue(QUtf8StringView(key.toUtf8()), value));
+        QVERIFY(!entity.hasKeyValue(key, value + QLatin1Char('x')));
+    }
+    for (const int i : {0, int(pairs.size()) / 2, int(pairs.size()) - 1}) {
+        CEntity less = entity.compacted();
+        less.removeKey(less.keyAt(i));
+        QStringList rest = pairs;
+        rest.removeAt(i);
+        QCOMPARE(pairsText(less), rest.join(QLatin1Char(';')));
+        QCOMPARE(less.textSize(), size - int(pairs[i].size()) + 1);
+        // A wide value put in place keeps the pairs round it.
+        less.setValueAt(0, QStringLiteral("\u20ac\u20ac"));
+        rest[0] = rest[0].section(QLatin1Char('='), 0, 0) + QStringLiteral("=\u20ac\u20ac");
+        QCOMPARE(pairsText(less), rest.join(QLatin1Char(';')));
+    }
+    // Cleared, nothing of what it held is left.
+    entity.clear();
+    QCOMPARE(entity.textSize(), 0);
+    entity.appendLatin1(QLatin1String("k"), QLatin1String("\xe9"));
+    QCOMPARE(pairsText(entity), QString::fromUtf8("k=\u00e9"));
 }
 
 void TestEntityLump::normalizes_data()

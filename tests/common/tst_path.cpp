@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,11 @@ private slots:
     void resolveWithAbsoluteAndRelativeBase();
     void listingsReadEachFolderOnce();
     void unreadableNamesAreSkipped();
+    void listingMatches_data();
+    void listingMatches();
+    void foldsAsToolkit_data();
+    void foldsAsToolkit();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir m_tree;
@@ -286,6 +292,91 @@ void TestPath::unreadableNamesAreSkipped()
         QCOMPARE(resolve("Locked.vmt"), QString());
         QCOMPARE(resolve("OPEN.vmt"), QStringLiteral("open.vmt"));
     }
+}
+
+void TestPath::listingMatches_data()
+{
+    QVERIFY(m_tree.isValid());
+    for (const char *name : {"Plain.vmt", "Foo.vmt", "foo.VMT", "FOO.vmt", ".Hidden", "Dir/x",
+                             "\u00c4rger.vmt", "Kit.vmt"})
+        QVERIFY(makeFile(QStringLiteral("listing/") + QString::fromUtf8(name)));
+    // Not valid UTF-8: made by its bytes, found by its decoded name, which
+    // names no file, so it is never taken.
+    const QByteArray folder = QFile::encodeName(m_tree.filePath("listing")) + '/';
+    const int raw = ::open((folder + "raw\xff.vmt").constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(raw >= 0 && ::close(raw) == 0);
+    QVERIFY(QFile::link("Kit.vmt", m_tree.filePath("listing/link.vmt")));
+    QVERIFY(QFile::link("Dir", m_tree.filePath("listing/LinkDir")));
+    QVERIFY(QFile::link("nowhere.vmt", m_tree.filePath("listing/dangling.vmt")));
+    QCOMPARE(::mkfifo((folder + "pipe.vmt").constData(), 0600), 0);
+
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // sorted; a folder ends in '/'
+
+    static const char *const rows[][3] = {
+        {"file in other case", "PLAIN.VMT", "Plain.vmt"},
+        {"folder", "dir", "Dir/"},
+        {"every case variant", "fOO.vMT", "FOO.vmt,Foo.vmt,foo.VMT"},
+        {"hidden name", ".hidden", ".Hidden"},
+        {"non-ASCII name", "\u00e4rger.VMT", "\u00c4rger.vmt"},
+        {"Kelvin sign", "\u212AIT.vmt", "Kit.vmt"},
+        {"link to a file", "LINK.vmt", ""},
+        {"link to a folder", "linkdir", ""},
+        {"dangling link", "dangling.vmt", ""},
+        {"fifo", "PIPE.vmt", ""},
+        {"missing", "Plain.vm", ""}};
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
+    QTest::newRow("not UTF-8") << QFile::decodeName("RAW\xff.vmt")
+                               << QFile::decodeName("raw\xff.vmt!");
+}
+
+void TestPath::listingMatches()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    CDirectoryListings listings;
+    const QString folder = m_tree.filePath("listing");
+    // Asked twice: the second answer comes from the listing already read.
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList found;
+        for (const CDirectoryListings::Entry &entry : listings.matches(folder, name))
+            found << entry.name + (entry.isDir ? "/" : "") + (entry.readable == 1 ? "" : "!");
+        found.sort();
+        QCOMPARE(found.join(','), expected);
+    }
+    QCOMPARE(listings.listingCount(), 1);
+}
+
+void TestPath::foldsAsToolkit_data()
+{
+    QTest::addColumn<QString>("name");
+    static const char *const rows[][2] = {{"empty", ""},
+                                          {"lower ASCII", "materials/brick.vmt"},
+                                          {"upper late", "abcdefG"},
+                                          {"Latin-1", "\u00c4rger\u00df\u00b5"},
+                                          {"non-ASCII after upper ASCII", "ABC\u00c4"},
+                                          {"Kelvin and dotted I", "\u212A\u0130"},
+                                          {"Greek sigma", "\u03a3\u03b1\u03c2"},
+                                          {"surrogate pair", "X\U00010400"}};
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[1]);
+    QString ascii;
+    for (char16_t c = 1; c < 0x80; ++c)
+        ascii += QChar(c);
+    QTest::newRow("every ASCII character") << ascii;
+}
+
+void TestPath::foldsAsToolkit()
+{
+    QFETCH(QString, name);
+    QCOMPARE(CDirectoryListings::folded(name), name.toCaseFolded());
+}
+
+void TestPath::cleanupTestCase()
+{
+    // The toolkit cannot name it to remove it.
+    ::unlink((QFile::encodeName(m_tree.filePath("listing")) + "/raw\xff.vmt").constData());
 }
 
 QTEST_GUILESS_MAIN(TestPath)
