@@ -45,6 +45,9 @@ struct ZipFixture
     QByteArray gapBetweenEntries;
     // Bytes after the end record and its comment.
     QByteArray trailer;
+    // Entries in the order the central directory lists them; empty: the
+    // order of their local records.
+    QVector<int> directoryOrder;
 
     // Offsets of the last build, relative to the archive start.
     QVector<int> localOffsets;
@@ -79,9 +82,10 @@ struct ZipFixture
         }
         b.bytes(gapBeforeDirectory);
         directoryOffset = b.pos();
-        for (int i = 0; i < entries.size(); ++i) {
+        for (int n = 0; n < entries.size(); ++n) {
+            const int i = directoryOrder.isEmpty() ? n : directoryOrder[n];
             const Entry &e = entries[i];
-            if (i > 0)
+            if (n > 0)
                 b.bytes(gapBetweenEntries);
             b.u32(0x02014b50).u16(20).u16(10).u16(e.descriptor ? 8 : 0).u16(e.method);
             b.u16(0).u16(0).u32(e.crc).u32(quint32(e.data.size())).u32(e.uncompressedSize());

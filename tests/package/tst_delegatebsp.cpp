@@ -329,6 +329,28 @@ private slots:
         QVERIFY(d.root()); // the tree stays after close
     }
 
+    // A directory need not list records in file order: each still reads its
+    // own bytes, and none is taken to overlap another.
+    void pakfileDirectoryOutOfFileOrder()
+    {
+        ZipFixture z;
+        z.add("first.txt", "one");
+        z.add("second.txt", QByteArray(40, '2'));
+        z.add("third.txt", "three");
+        z.directoryOrder = {2, 0, 1};
+        MapFixture m;
+        m.lumps[40] = z.build();
+        MapFile file(m.build());
+        CDelegateBSP d;
+        QVERIFY2(d.open(file.path(), true), qPrintable(d.lastError()));
+        QCOMPARE(d.nodeCount(), 67);
+        for (int n = 0; n < 3; ++n) {
+            const ZipFixture::Entry &e = z.entries[z.directoryOrder[n]];
+            QCOMPARE(d.node(64 + n)->name(), QString(e.name));
+            QCOMPARE(stored(d, 64 + n), e.data);
+        }
+    }
+
     void oddPakfileNames()
     {
         // Thousands of levels would make building the tree quadratic.

@@ -101,6 +101,8 @@ private slots:
     void opensLargeDirectory_data();
     void opensLargeDirectory();
     void stringsLongerThanTheReadBuffer();
+    void preloadBytesOfEverySize_data();
+    void preloadBytesOfEverySize();
 
 private:
     QString writePackage(const QTemporaryDir &dir, const QString &dirName, const QByteArray &bytes,
@@ -551,6 +553,54 @@ void TestDelegateVPK::stringsLongerThanTheReadBuffer()
     QVERIFY(!vpk.isComplete());
     QCOMPARE(readAll(vpk, "b/after.txt"), QByteArray("z"));
     QCOMPARE(vpk.root()->childByName("b")->childCount(), 1);
+}
+
+void TestDelegateVPK::preloadBytesOfEverySize_data()
+{
+    QTest::addColumn<int>("preloadSize");
+    QTest::addColumn<quint16>("archive");
+    QTest::addColumn<QByteArray>("data"); // stored after the preload bytes
+    // Up to a pointer's size the bytes sit in the record, above it in a block.
+    for (const int size : {0, 1, 7, 8, 9, 300}) {
+        const QByteArray name = QByteArray::number(size) + " preload bytes";
+        QTest::newRow(name + ", nothing after") << size << quint16(5) << QByteArray();
+        QTest::newRow(name + ", archive after") << size << quint16(0) << Archive0.mid(6, 5);
+        QTest::newRow(name + ", directory after")
+            << size << VpkTree::InDirectory << Embedded.mid(2);
+    }
+}
+
+void TestDelegateVPK::preloadBytesOfEverySize()
+{
+    QFETCH(int, preloadSize);
+    QFETCH(quint16, archive);
+    QFETCH(QByteArray, data);
+    // Two records of the same size with different bytes (NULs and high bytes
+    // among them): neither may show the other's.
+    QByteArray first(preloadSize, '\0'), second(preloadSize, '\0');
+    for (int i = 0; i < preloadSize; ++i) {
+        first[i] = char(i * 37 + 1);
+        second[i] = char(~(i * 37 + 1));
+    }
+    const quint32 offset = archive == 0 ? 6 : 2;
+    VpkTree t;
+    t.ext("bin").path("p").file("a", archive, offset, quint32(data.size()), first);
+    t.file("b", archive, offset, quint32(data.size()), second);
+    QTemporaryDir dir;
+    const QString path =
+        writePackage(dir, "pak01_dir.vpk", VpkFixture::directory(2, t.finish(), Embedded));
+    CDelegateVPK vpk;
+    QVERIFY2(vpk.open(path, true), qPrintable(vpk.lastError()));
+    QVERIFY(vpk.isComplete());
+    const QByteArray preloads[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray whole = preloads[i] + data;
+        QCOMPARE(vpk.entries()[i]->preload(), preloads[i]);
+        QCOMPARE(vpk.storedSize(i), whole.size());
+        QCOMPARE(vpk.sizeOnDisk(i), whole.size());
+        QCOMPARE(vpk.size(vpk.node(i)), qint64(whole.size()));
+        QCOMPARE(readAll(vpk, i ? "p/b.bin" : "p/a.bin"), whole);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDelegateVPK)

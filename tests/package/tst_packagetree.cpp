@@ -138,6 +138,11 @@ private slots:
         QCOMPARE(leaf->counts(), qMakePair(0, 0));
         QVERIFY(leaf->isLeaf());
         QVERIFY(countsExact(root.get()));
+        // A folder again starts from nothing, not from the counts it had.
+        leaf->makeFolder();
+        leaf->addChild(file("z"));
+        QCOMPARE(leaf->counts(), qMakePair(0, 1));
+        QCOMPARE(root->counts(), qMakePair(before.first + 1, before.second));
     }
 
     // A small folder is searched child by child, a large one through its

@@ -159,6 +159,34 @@ void TestPackageViewLogic::searchModes_data()
     row("substring dotless i", sub, false, "i", "\u0131", false);
     row("substring long query", sub, false, QByteArray(65, 'a').constData(),
         QByteArray(70, 'A').constData(), true);
+    row("substring k Kelvin sign last", sub, false, "K", "dar\u212A", true);
+    row("substring k Kelvin sign case", sub, true, "k", "\u212A", false);
+    row("regex k Kelvin sign", regex, false, "k", "x\u212Ay", true);
+    row("substring s long s", sub, false, "S", "ba\u017Fe", true);
+    row("wildcard s long s", wild, false, "*s*", "\u017F", true);
+    row("substring long s query", sub, false, "\u017F", "S", true);
+    row("substring @ is no `", sub, false, "`", "@", false);
+    row("substring [ is no {", sub, false, "{", "[", false);
+    row("substring Z folds", sub, false, "az", "AZ", true);
+    row("substring query longer than name", sub, false, "abc", "ab", false);
+    row("wildcard slashes between stars", wild, true, "*a/b*", "x/a/b/y", true);
+    row("wildcard star inside", wild, true, "a*b", "xa/yb", true);
+    row("wildcard star inside order", wild, true, "a*b", "ba", false);
+    row("wildcard ? between stars", wild, true, "*a?c*", "xabcx", true);
+    row("wildcard set between stars", wild, true, "*[xy]z*", "[xy]z", false);
+    row("wildcard stars only", wild, false, "***", "abc", true);
+    row("wildcard escaped last star", wild, true, "a\\*", "a\\b", false);
+    row("wildcard stars around empty name", wild, false, "**x**", "", false);
+    row("regex plain space", regex, true, "a b", "xa by", true);
+    row("regex plain #", regex, true, "#1", "a#1", true);
+    row("regex plain - alone", regex, true, "-", "ab", false);
+    row("regex } alone refused", regex, true, "}", "}", false);
+    row("regex empty name", regex, false, "a", "", false);
+    row("substring empty name", sub, false, "a", "", false);
+    row("regex long query", regex, false, QByteArray(65, 'a').constData(),
+        QByteArray(64, 'A').constData(), false);
+    row("wildcard long query", wild, false, ("*" + QByteArray(65, 'a') + "*").constData(),
+        ("x" + QByteArray(65, 'A')).constData(), true);
     row("root folder", sub, false, "roo", "root", true);
     row("empty query", sub, false, "", "root", false);
     row("unknown mode is substring", 9, false, "ick", "brick", true);

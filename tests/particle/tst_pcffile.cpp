@@ -153,6 +153,9 @@ private slots:
     void trimmedDictionaryStrings();
     void ownershipOfDamagedReferences();
     void childLinksDoNotOwn();
+    void ownershipClaims_data();
+    void ownershipClaims();
+    void repeatedDictionaryNames();
     void writeErrors_data();
     void writeErrors();
     void failedWriteKeepsOldFile();
@@ -373,6 +376,8 @@ void TestPcfFile::readErrors_data()
         "Read Error: Element name index out of bounds");
     row("attribute name index", smallStart(1).i32(1).u16(77).u8(2).i32(0),
         "Read Error: Attribute name index out of bounds");
+    row("attribute name index at the size", smallStart(1).i32(1).u16(5).u8(2).i32(0),
+        "Read Error: Attribute name index out of bounds");
     row("element position past the end",
         smallStart(2).i32(1).attribute("particleSystemDefinitions", 15).i32(1).i32(2),
         "Read Error: Element index out of bounds");
@@ -515,6 +520,70 @@ void TestPcfFile::childLinksDoNotOwn()
     // The list claimed element 2 first; the later owning reference is plain.
     QVERIFY(!system->attribute(QStringLiteral("value"))->ownsValue());
     QVERIFY(document->elements[0]->attributes[0]->ownsValue());
+}
+
+void TestPcfFile::ownershipClaims_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Per element, whether its first attribute owns its value: 'o' owns,
+    // '-' does not, ' ' not looked at.
+    QTest::addColumn<QString>("owns");
+    // The root's list names element 2 twice and is refused: elements 1 and 2
+    // are free again for the later claims.
+    PcfBuilder refused = smallStart(1, 4);
+    refused.i32(1).attribute("particleSystemDefinitions", 15).i32(3).i32(1).i32(2).i32(2);
+    refused.i32(1).attribute("value", 15).i32(1).i32(2);
+    refused.i32(0);
+    refused.i32(1).attribute("value", 1).i32(1);
+    QTest::newRow("refused claim gives its targets back") << refused.data() << "-o o";
+    // 1 owns 2 and 5, 3 owns 1, 4 owns 3: 5 owning 4 would close a cycle
+    // four elements long.
+    PcfBuilder chain = smallStart(1, 6);
+    chain.i32(1).attribute("particleSystemDefinitions", 15).i32(0);
+    chain.i32(1).attribute("value", 15).i32(2).i32(2).i32(5);
+    chain.i32(0);
+    for (int owned : {1, 3, 4})
+        chain.i32(1).attribute("value", 1).i32(owned);
+    QTest::newRow("cycle through a chain of owners") << chain.data() << " o oo-";
+}
+
+void TestPcfFile::ownershipClaims()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, owns);
+    QString error;
+    bool ok = false;
+    Document document = readBytes(bytes, &error, &ok);
+    QVERIFY2(ok, qPrintable(error));
+    for (int i = 0; i < owns.size(); ++i) {
+        if (owns[i] != QLatin1Char(' '))
+            QCOMPARE(document->elements[i]->attributes[0]->ownsValue(), owns[i] == 'o');
+    }
+}
+
+void TestPcfFile::repeatedDictionaryNames()
+{
+    // Names listed twice, and one used for a type and an attribute: each
+    // position gives its own text, on first use and after.
+    PcfBuilder b(1);
+    b.header().dictionary(
+        {"DmElement", "particleSystemDefinitions", "value", "rate", "value", "DmElement"});
+    b.i32(2).u16(5).cstring("root").guid(0).u16(0).cstring("sys").guid(1);
+    b.i32(3).u16(1).u8(15).i32(1).i32(1).u16(4).u8(2).i32(7).u16(3).u8(2).i32(8);
+    b.i32(4);
+    for (const quint16 name : {2, 4, 5, 3})
+        b.u16(name).u8(2).i32(name);
+    Document document = readBytes(b.data());
+    const QList<DMXElement *> &elements = document->elements;
+    QCOMPARE(elements[0]->type.text(), QString("DmElement"));
+    QCOMPARE(elements[1]->type, elements[0]->type);
+    QStringList names;
+    for (const DMXElement *element : elements) {
+        for (const DMXAttribute *attribute : element->attributes)
+            names << attribute->name();
+    }
+    QCOMPARE(names, QStringList({"particleSystemDefinitions", "value", "rate", "value", "value",
+                                 "DmElement", "rate"}));
 }
 
 void TestPcfFile::writeErrors_data()
