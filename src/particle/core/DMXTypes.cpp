@@ -7,13 +7,13 @@
 namespace {
 
 const char *const typeNames[DMX::TypeCount] = {
-    "NULL",          "ELEMENT",          "INTEGER",         "FLOAT",
-    "BOOLEAN",       "STRING",           "BINARY",          "TIME",
-    "COLOR",         "VECTOR2",          "VECTOR3",         "VECTOR4",
-    "QANGLE",        "QUATERNION",       "MATRIX",          "ELEMENT_ARRAY",
-    "INTEGER_ARRAY", "FLOAT_ARRAY",      "BOOLEAN_ARRAY",   "STRING_ARRAY",
-    "BINARY_ARRAY",  "TIME_ARRAY",       "COLOR_ARRAY",     "VECTOR2_ARRAY",
-    "VECTOR3_ARRAY", "VECTOR4_ARRAY",    "QANGLE_ARRAY",    "QUATERNION_ARRAY",
+    "NULL",          "ELEMENT",       "INTEGER",       "FLOAT",
+    "BOOLEAN",       "STRING",        "BINARY",        "TIME",
+    "COLOR",         "VECTOR2",       "VECTOR3",       "VECTOR4",
+    "QANGLE",        "QUATERNION",    "MATRIX",        "ELEMENT_ARRAY",
+    "INTEGER_ARRAY", "FLOAT_ARRAY",   "BOOLEAN_ARRAY", "STRING_ARRAY",
+    "BINARY_ARRAY",  "TIME_ARRAY",    "COLOR_ARRAY",   "VECTOR2_ARRAY",
+    "VECTOR3_ARRAY", "VECTOR4_ARRAY", "QANGLE_ARRAY",  "QUATERNION_ARRAY",
     "MATRIX_ARRAY",
 };
 
