@@ -1,3 +1,4 @@
+#include "ByteBuilder.h"
 #include "CDelegateBSP.h"
 #include "CPackageHierarchyNode.h"
 #include "ChildRun.h"
@@ -67,7 +68,7 @@ struct MapView
         : bytes(data)
         , layoutB(recordsB)
     {}
-    qint32 at(int offset) const { return qFromLittleEndian<qint32>(bytes.constData() + offset); }
+    qint32 at(int offset) const { return littleEndianAt<qint32>(bytes, offset); }
     qint32 version() const { return at(4); }
     qint32 field(int lump, int column) const { return at(8 + 16 * lump + 4 * column); }
     qint32 offset(int lump) const { return field(lump, layoutB ? 1 : 0); }
@@ -84,7 +85,7 @@ struct MapView
 QByteArray shiftedGameLumps(const QByteArray &lump35, qint32 delta)
 {
     QByteArray out = lump35;
-    const qint32 count = qFromLittleEndian<qint32>(out.constData());
+    const qint32 count = littleEndianAt<qint32>(out, 0);
     for (int i = 0; i < count; ++i) {
         char *offset = out.data() + 4 + 16 * i + 8;
         qToLittleEndian<qint32>(qFromLittleEndian<qint32>(offset) + delta, offset);
@@ -219,8 +220,8 @@ QList<QPair<QByteArray, QByteArray>> zipListing(const QByteArray &zip)
     const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (end < 0)
         return records;
-    auto u16 = [&](int at) { return int(qFromLittleEndian<quint16>(zip.constData() + at)); };
-    auto u32 = [&](int at) { return int(qFromLittleEndian<quint32>(zip.constData() + at)); };
+    auto u16 = [&](int at) { return int(littleEndianAt<quint16>(zip, at)); };
+    auto u32 = [&](int at) { return int(littleEndianAt<quint32>(zip, at)); };
     int at = u32(end + 16);
     for (int i = 0; i < u16(end + 10); ++i) {
         const int nameLength = u16(at + 28);
@@ -1006,7 +1007,7 @@ private slots:
         // Behind "materials/a.vmt" with its 5 bytes, as second file and entry;
         // the end record and its 12-byte comment close the lump.
         QCOMPARE(pak.mid(50, local.size()), local);
-        const int directory = qFromLittleEndian<qint32>(pak.constData() + pak.size() - 34 + 16);
+        const int directory = littleEndianAt<qint32>(pak, pak.size() - 34 + 16);
         QCOMPARE(withoutOffset(pak.mid(directory + 46 + 15, entrySize)), directoryEntry);
         QCOMPARE(zipListing(pak).size(), 4);
 

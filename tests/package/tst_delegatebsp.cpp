@@ -570,10 +570,8 @@ private slots:
         QVERIFY(fresh.open(file.path(), true));
         const QByteArray strings = stored(fresh, 43);
         const QByteArray table = stored(fresh, 44);
-        QCOMPARE(strings.constData() + qFromLittleEndian<qint32>(table.constData() + 4 * 3),
-                 QByteArray("last"));
-        QCOMPARE(strings.constData() + qFromLittleEndian<qint32>(table.constData() + 4 * 6),
-                 QByteArray("new"));
+        QCOMPARE(strings.constData() + littleEndianAt<qint32>(table, 4 * 3), QByteArray("last"));
+        QCOMPARE(strings.constData() + littleEndianAt<qint32>(table, 4 * 6), QByteArray("new"));
     }
 
     void staticPropCountIsBounded()

@@ -5,6 +5,18 @@
 
 #include <cstring>
 
+// The little-endian T at `offset` of `bytes`; 0 where the bytes end first.
+// Read through a local copy: GCC cannot tell that an empty array's shared
+// data is never read past, and warns at every inlined read of it.
+template <typename T>
+T littleEndianAt(const QByteArray &bytes, qsizetype offset)
+{
+    unsigned char raw[sizeof(T)] = {};
+    if (offset >= 0 && offset <= bytes.size() - qsizetype(sizeof(T)))
+        std::memcpy(raw, bytes.constData() + offset, sizeof(T));
+    return qFromLittleEndian<T>(raw);
+}
+
 // Little-endian byte writer for hand-built test fixtures. Offsets that are only
 // known later (directory offsets, sizes) are reserved with a placeholder and
 // patched once known.
