@@ -106,9 +106,13 @@ rm -f "$t/checkout.tar"
 mount -t proc proc "$t/proc"
 mount -t tmpfs -o mode=1777 tmpfs "$t/dev/shm"
 echo "Debian $(cat "$t/etc/debian_version") root ready; running scripts/test.sh there." >&2
-chroot "$t" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  ${OSTREL_JOBS:+OSTREL_JOBS=$OSTREL_JOBS} ${http_proxy:+http_proxy=$http_proxy} \
-  ${https_proxy:+https_proxy=$https_proxy} \
-  bash /root/ostrel/scripts/test.sh "$@"
+in_root() {
+  chroot "$t" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    ${OSTREL_JOBS:+OSTREL_JOBS=$OSTREL_JOBS} ${http_proxy:+http_proxy=$http_proxy} \
+    ${https_proxy:+https_proxy=$https_proxy} "$@"
+}
+# The downloaded packages go once installed: the build needs the room.
+in_root bash -c 'bash /root/ostrel/scripts/install-deps.sh && apt-get clean'
+in_root bash /root/ostrel/scripts/test.sh "$@"
 INSIDE
