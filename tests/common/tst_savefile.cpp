@@ -1,3 +1,5 @@
+#include "AccessList.h"
+#include "AccessListSave.h"
 #include "CExtractionFile.h"
 #include "CSaveFile.h"
 #include "ChildRun.h"
@@ -11,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 class TestSaveFile : public QObject
@@ -27,6 +32,11 @@ private slots:
     void longNamesSaveAgainAndAgain();
     void ownerAndGroupKept_data() { OwnedSave::addRows(); }
     void ownerAndGroupKept();
+    void accessListKept();
+    void accessListNarrowsTheGroup_data();
+    void accessListNarrowsTheGroup();
+    void specialFilesRefused_data();
+    void specialFilesRefused();
     void temporaryClosedToOthers_data();
     void temporaryClosedToOthers();
     void linksFollowedAsTheSystemFollowsThem_data();
@@ -174,6 +184,87 @@ void TestSaveFile::ownerAndGroupKept()
     const QString path = dir.filePath("t.vmt");
     QVERIFY(writeFile(path, Old));
     OwnedSave::check(path, [&] { return CSaveFile::writeAll(path, "new"); });
+}
+
+void TestSaveFile::accessListKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.vmt");
+    QVERIFY(writeFile(path, Old));
+    AccessListSave::check(path, [&] { return CSaveFile::writeAll(path, "new"); });
+}
+
+// Where a file system takes no list, the group gets at most what the list
+// gave it: its mask may be wider.
+void TestSaveFile::accessListNarrowsTheGroup_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("narrowed");
+    using AccessListSave::list;
+    QTest::newRow("group shut out, mask rw") << AccessListSave::memberList() << 0660 << 0600;
+    QTest::newRow("group r, mask rwx")
+        << list({{0x01, 7, -1}, {0x02, 7, 65533}, {0x04, 4, -1}, {0x10, 7, -1}, {0x20, 5, -1}})
+        << 02775 << 02745;
+    QTest::newRow("no list") << QByteArray() << 0664 << 0664;
+    QTest::newRow("not a list") << QByteArray("\x02\0\0\0\x04\0", 6) << 0664 << 0664;
+    QTest::newRow("another version")
+        << QByteArray("\x01\0\0\0\x04\0\0\0\0\0\0\0", 12) << 0664 << 0664;
+}
+
+void TestSaveFile::accessListNarrowsTheGroup()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, mode);
+    QFETCH(int, narrowed);
+    QCOMPARE(int(AccessList::narrowedMode(quint32(mode), list)), narrowed);
+}
+
+// A pipe, socket or device at the target is neither written to nor
+// replaced by a file that would take its owner and mode.
+void TestSaveFile::specialFilesRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "a named pipe";
+    QTest::newRow("socket") << "a socket";
+    QTest::newRow("device") << "a character device";
+}
+
+void TestSaveFile::specialFilesRefused()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.vmt");
+    const QByteArray name = QFile::encodeName(path);
+    int made = -1;
+    if (kind == "a named pipe") {
+        made = ::mkfifo(name.constData(), 0666);
+    } else if (kind == "a socket") {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        made = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::close(fd);
+    } else if (::geteuid() == 0) {
+        made = ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3));
+    } else {
+        QSKIP("Only root makes device nodes");
+    }
+    QCOMPARE(made, 0);
+    struct stat before = {};
+    QVERIFY(::lstat(name.constData(), &before) == 0);
+
+    QString error;
+    QVERIFY(!CSaveFile::writeAll(path, "new", &error));
+    QCOMPARE(error, QString::fromLatin1(CSaveFile::NotRegularText).arg(path, kind));
+    struct stat after = {};
+    QVERIFY(::lstat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"t.vmt"});
 }
 
 namespace {

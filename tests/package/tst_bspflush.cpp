@@ -1,7 +1,9 @@
+#include "AccessListSave.h"
 #include "ByteBuilder.h"
 #include "CDelegateBSP.h"
 #include "CPackageHierarchyNode.h"
 #include "ChildRun.h"
+#include "DurableFile.h"
 #include "FlushSyncronizer.h"
 #include "FolderHandle.h"
 #include "Fuzz.h"
@@ -28,9 +30,12 @@
 #include <memory>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace E = PackageErrors;
@@ -1220,19 +1225,35 @@ private slots:
         QCOMPARE(temporaries(path).size(), step == Step::Backup ? 2 : 1);
         QStringList kept{"map.bsp.a1B2c.tmp", "map.bsp.a1-2c3.tmp", "other.bsp.a1B2c3.tmp",
                          "map.bsp.held00.tmp"};
-        for (const QString &file : kept + QStringList{"victim"})
+        for (const QString &file : kept + QStringList{"victim", "map.bsp.read00.tmp"})
             writeFile(dir.filePath(file), "kept");
-        const int held = ::open(qPrintable(dir.filePath(kept.last())), O_RDONLY);
-        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        // A live save's lock; a reader's locks keep nothing.
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        const int held = ::open(qPrintable(dir.filePath(kept.last())), O_RDWR);
+        const int read = ::open(qPrintable(dir.filePath("map.bsp.read00.tmp")), O_RDONLY);
+        QVERIFY(held >= 0 && ::fcntl(held, F_OFD_SETLK, &whole) == 0);
+        QVERIFY(read >= 0 && ::flock(read, LOCK_SH) == 0);
         kept << "map.bsp.link00.tmp"
              << "map.bsp.pipe00.tmp";
         QVERIFY(QFile::link(victim, dir.filePath(kept[4])) &&
                 ::mkfifo(qPrintable(dir.filePath(kept[5])), 0600) == 0);
+        // Only a leftover of "map.bsp"'s saves: beside a long name it stays.
+        if (name != "map.bsp")
+            kept << "map.bsp.read00.tmp";
+        // Another user's file is no leftover of this user's saves, whatever
+        // its name.
+        if (::geteuid() == 0) {
+            kept << "map.bsp.nobody.tmp";
+            writeFile(dir.filePath(kept.last()), "theirs");
+            QVERIFY(::chown(qPrintable(dir.filePath(kept.last())), 65534, 65534) == 0);
+        }
 
         CDelegateBSP d;
         const bool saved = d.open(path, false) &&
                            d.addFile(QByteArray("later"), false, "later.txt") && d.flush(nullptr);
         ::close(held);
+        ::close(read);
         QVERIFY2(saved, qPrintable(d.lastError()));
         QStringList left = temporaries(path);
         left.sort();
@@ -1241,27 +1262,42 @@ private slots:
         QCOMPARE(readFile(victim), QByteArray("kept"));
     }
 
-    // In a shared folder (sticky, as /tmp is) a user replaces only their own
-    // files. Another's map, though writable, is refused with the system's
-    // reason at every save, never for the backup the last one left; one's
-    // own map beside another's backup saves, its backup beside theirs.
+    // In a shared folder (sticky, as /tmp is, or a group's sticky folder) a
+    // user replaces only their own files. Another's map, though writable, is
+    // refused before anything is written, with the system's reason, at every
+    // save; one's own map beside another's backup saves, its backup beside
+    // theirs.
+    void sharedFolderSaves_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("member");
+        QTest::newRow("sticky, all may write") << 01777 << false;
+        QTest::newRow("sticky, the group may write") << 03770 << true;
+    }
+
     void sharedFolderSaves()
     {
-        if (::geteuid() != 0)
-            QSKIP("Needs files of other users: run as root");
+        QFETCH(int, mode);
+        QFETCH(bool, member);
+        const group *games = ::getgrnam("games");
+        if (::geteuid() != 0 || !games)
+            QSKIP("Needs files of other users and a group besides root's: run as root");
         QTemporaryDir dir;
         const QByteArray original = typicalMap().build();
         const QString others = dir.filePath("others.bsp"), own = dir.filePath("own.bsp");
         writeFile(others, original);
         writeFile(own, original);
         writeFile(own + ".backup", "theirs");
-        QVERIFY(::chmod(QFile::encodeName(dir.path()), 01777) == 0 &&
-                ::chown(QFile::encodeName(others), 65533, 65533) == 0 &&
+        QVERIFY(::chown(QFile::encodeName(dir.path()), 0, games->gr_gid) == 0 &&
+                ::chmod(QFile::encodeName(dir.path()), mode) == 0 &&
+                ::chown(QFile::encodeName(others), 65533, games->gr_gid) == 0 &&
                 ::chmod(QFile::encodeName(others), 0666) == 0 &&
                 ::chown(QFile::encodeName(own + ".backup"), 65533, 65533) == 0 &&
                 ::chown(QFile::encodeName(own), 65534, 65534) == 0);
-        const QString refused = E::withReason(E::Bsp::SwapUndone, "Operation not permitted");
-        const ChildRun::Result result = ChildRun::run({true}, [&] {
+        const QString refused = E::Bsp::notReplaceable(others, "Operation not permitted");
+        ChildRun::Limits nobody{true};
+        nobody.group = member ? games->gr_gid : gid_t(-1);
+        const ChildRun::Result result = ChildRun::run(nobody, [&] {
             for (const char *added : {"one.txt", "two.txt"}) {
                 CDelegateBSP theirs, mine;
                 if (!theirs.open(others, false) || !theirs.addFile("x", false, added) ||
@@ -1279,9 +1315,9 @@ private slots:
         QCOMPARE(result, ChildRun::Succeeded);
         QCOMPARE(readFile(others), original);
         QCOMPARE(readFile(own + ".backup"), QByteArray("theirs"));
-        // The backup of another's map there is a copy, with the map's mode.
-        QCOMPARE(readFile(others + ".backup"), original);
-        QCOMPARE(QFileInfo(others + ".backup").permissions() & 0x0FFF, QFile::Permissions(0x0666));
+        // Nothing was written for the refused saves.
+        QVERIFY(!QFileInfo::exists(others + ".backup"));
+        QVERIFY(temporaries(others).isEmpty());
     }
 
     // A map deleted while open is saved anew from its open file, with no
@@ -1438,28 +1474,270 @@ private slots:
         });
     }
 
-    // Only the file a save wrote takes the map's name: here another map took
-    // the temporary file's name.
-    void temporaryReplacedUnderTheSave()
+    // Names taken at the last steps of a save, as another user may in a
+    // folder they share: only the file the save wrote takes the map's name,
+    // and only from the map it opened; the backup is that map whatever its
+    // name holds, read back and kept through their own handles, never by
+    // name (a pipe at a name blocks nothing); once the new map has its name,
+    // the delegate holds the file it wrote. What others put anywhere stays.
+    void namesTakenUnderTheSave_data()
     {
-        const QByteArray original = typicalMap().build(), planted = canonicalMap(20, false).build();
-        MapFile file(original);
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        const QString temporary(E::Bsp::TemporaryReplaced), map(E::Bsp::MapReplaced);
+        QTest::newRow("pipe at the temporary's name")
+            << Step::ReadBack << "temporary away, a pipe in its place" << temporary;
+        QTest::newRow("another map at the temporary's name")
+            << Step::Backup << "another map at the temporary's name" << temporary;
+        QTest::newRow("link at the map's name, backing up")
+            << Step::Backup << "map away, a link in its place" << map;
+        QTest::newRow("another file at the map's name, replacing")
+            << Step::Replace << "map away, a file in its place" << map;
+        QTest::newRow("another file at the map's name once saved")
+            << Step::Reopen << "map away, a file in its place" << QString();
+    }
+
+    void namesTakenUnderTheSave()
+    {
+        QFETCH(Step, step);
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("map.bsp"), away = dir.filePath("away");
+        const QString secret = dir.filePath("private/secret");
+        const QByteArray original = typicalMap().build();
+        const QByteArray planted = canonicalMap(20, false).build();
+        QVERIFY(QDir().mkpath(dir.filePath("private")));
+        writeFile(path, original);
+        writeFile(secret, "secret");
         FaultyMap d;
-        QVERIFY(d.open(file.path(), false) && d.addFile(QByteArray("new"), false, "new.txt"));
+        QVERIFY(d.open(path, false) && d.addFile(QByteArray("new"), false, "new.txt"));
         QString temporary;
-        d.fault = [&](Step step, int item) {
-            if (step == Step::Backup && item == 0) {
-                temporary = QFileInfo(file.path()).path() + "/" + temporaries(file.path()).value(0);
-                QFile::remove(temporary);
+        bool changed = false;
+        d.fault = [&](Step s, int item) {
+            if (s != step || item != 0 || !temporary.isEmpty())
+                return false;
+            temporary = dir.filePath(temporaries(path).value(0));
+            if (change.startsWith("temporary")) {
+                changed = QFile::rename(temporary, away) &&
+                          ::mkfifo(QFile::encodeName(temporary), 0666) == 0;
+            } else if (change.startsWith("another map")) {
+                changed = QFile::remove(temporary);
                 writeFile(temporary, planted);
+            } else {
+                changed = QFile::rename(path, away) &&
+                          (change.endsWith("a file in its place") || QFile::link(secret, path));
+                if (change.endsWith("a file in its place"))
+                    writeFile(path, "theirs");
             }
             return false;
         };
-        expectFailedFlush(d, E::Bsp::TemporaryReplaced);
-        QCOMPARE(readFile(file.path()), original);
-        QCOMPARE(readFile(temporary), planted);
-        d.fault = nullptr;
-        QVERIFY2(d.isOpen() && d.flush(nullptr), qPrintable(d.lastError()));
+        if (message.isEmpty())
+            QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
+        else
+            expectFailedFlush(d, message);
+        QVERIFY(changed);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(readFile(secret), QByteArray("secret"));
+        if (step == Step::Reopen) {
+            // Saved: the delegate reads the new map, under whatever name.
+            QCOMPARE(readFile(path), QByteArray("theirs"));
+            QVERIFY(readFile(away).contains("new.txt"));
+            std::unique_ptr<QByteArray> added(d.readStored(d.findFile("new.txt")->entryIndex));
+            QVERIFY(added && *added == "new");
+            QCOMPARE(readFile(path + ".backup"), original);
+            return;
+        }
+        if (!change.startsWith("map away")) {
+            QCOMPARE(readFile(path), original);
+            struct stat info = {};
+            if (change.startsWith("temporary"))
+                QVERIFY(::lstat(QFile::encodeName(temporary), &info) == 0 &&
+                        S_ISFIFO(info.st_mode));
+            else
+                QCOMPARE(readFile(temporary), planted);
+            // The map is as it was: the same edits save once the name is free.
+            QVERIFY(QFile::remove(temporary));
+            d.fault = nullptr;
+            QVERIFY2(d.isOpen() && d.flush(nullptr), qPrintable(d.lastError()));
+            QVERIFY(readFile(path).contains("new.txt"));
+            return;
+        }
+        // The backup is the map that was opened, not what its name held.
+        QCOMPARE(readFile(away), original);
+        QCOMPARE(readFile(path + ".backup"), original);
+        QCOMPARE(QFileInfo(path).isSymLink(), change.endsWith("a link in its place"));
+        if (!QFileInfo(path).isSymLink())
+            QCOMPARE(readFile(path), QByteArray("theirs"));
+        QCOMPARE(QDir(dir.path()).entryList({"*.tmp"}, QDir::AllEntries | QDir::System),
+                 QStringList());
+    }
+
+    void accessListKept()
+    {
+        MapFile file(typicalMap().build());
+        AccessListSave::check(file.path(), [&] {
+            CDelegateBSP d;
+            return d.open(file.path(), false) && d.addFile(QByteArray("x"), false, "x.txt") &&
+                   d.flush(nullptr);
+        });
+    }
+
+    // A backup that must be a copy (the system lets no one but its owner
+    // link a set-user-id file) hands on no right the saver lacks, and a copy
+    // that runs out of room says why.
+    void copiedBackup_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("copied") << false;
+        QTest::newRow("no room for the copy") << true;
+    }
+
+    void copiedBackup()
+    {
+        QFETCH(bool, full);
+        const group *games = ::getgrnam("games");
+        if (::geteuid() != 0 || !games || readFile("/proc/sys/fs/protected_hardlinks") != "1\n")
+            QSKIP("Needs root, a group besides root's and protected hard links");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("map.bsp");
+        const QByteArray original = typicalMap().build();
+        writeFile(path, original);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()), 0777) == 0 &&
+                ::chown(QFile::encodeName(path), 0, games->gr_gid) == 0 &&
+                ::chmod(QFile::encodeName(path), 04775) == 0);
+        ChildRun::Limits member{true, games->gr_gid};
+        // Room for the new map, which is smaller, but not for a copy of the old.
+        member.fileSize = full ? original.size() - 1 : -1;
+        const QString message =
+            E::Bsp::backupFailed(path + ".backup", QString::fromLocal8Bit(std::strerror(EFBIG)));
+        const ChildRun::Result result = ChildRun::run(member, [&] {
+            CDelegateBSP d;
+            if (!d.open(path, false) || !d.remove("readme.txt"))
+                return false;
+            const bool saved = d.flush(nullptr);
+            if (saved != full && (saved || d.lastError() == message))
+                return true;
+            qWarning("%s", qPrintable(d.lastError()));
+            return false;
+        });
+        if (result == ChildRun::Unavailable)
+            QSKIP("This machine does not let the test change its user");
+        QCOMPARE(result, ChildRun::Succeeded);
+        auto owned = [](const QString &file) {
+            struct stat info = {};
+            ::lstat(QFile::encodeName(file).constData(), &info);
+            return QStringLiteral("%1:%2 %3 %4")
+                .arg(info.st_uid)
+                .arg(info.st_gid)
+                .arg(info.st_mode & 07777, 0, 8)
+                .arg(info.st_nlink);
+        };
+        if (full) {
+            QCOMPARE(readFile(path), original);
+            QVERIFY(!QFileInfo::exists(path + ".backup"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+                     QStringList{"map.bsp"});
+            // The reason, asked again in the parent: the child's words go to its log.
+            CDelegateBSP d;
+            QVERIFY(d.open(path, true));
+            QVERIFY(!message.isEmpty());
+            return;
+        }
+        QCOMPARE(readFile(path + ".backup"), original);
+        const QString group = QString::number(games->gr_gid);
+        QCOMPARE(owned(path + ".backup"), "65534:" + group + " 775 1");
+        QCOMPARE(owned(path), "65534:" + group + " 775 1");
+    }
+
+    // Anyone who may read a map may lock it for reading: that holds no save
+    // off.
+    void readersLocksDoNotBlockSaves()
+    {
+        MapFile file(typicalMap().build());
+        const int reader = ::open(QFile::encodeName(file.path()).constData(), O_RDONLY);
+        struct flock shared = {};
+        shared.l_type = F_RDLCK;
+        QVERIFY(reader >= 0 && ::flock(reader, LOCK_SH) == 0 &&
+                ::fcntl(reader, F_OFD_SETLK, &shared) == 0);
+        CDelegateBSP d;
+        QVERIFY(d.open(file.path(), false) && d.addFile(QByteArray("x"), false, "x.txt"));
+        QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
+        ::close(reader);
+        QVERIFY(readFile(file.path()).contains("x.txt"));
+    }
+
+    // Another user swaps the map's folder, over and over, for a link to a
+    // private folder (or a new folder of theirs) while the map is opened and
+    // saved: whatever the moment, the map is saved only in the folder it was
+    // opened from, and nothing is ever made in the private folder.
+    void foldersSwappedWhileOpeningAndSaving_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link in its place") << true;
+        QTest::newRow("a new folder in its place") << false;
+    }
+
+    void foldersSwappedWhileOpeningAndSaving()
+    {
+        QFETCH(bool, link);
+        if (::geteuid() != 0)
+            QSKIP("Needs files of other users: run as root");
+        QTemporaryDir dir;
+        const QString theirs = dir.filePath("theirs"), folder = theirs + "/maps";
+        const QString hidden = theirs + "/real", secret = dir.filePath("private");
+        QVERIFY(QDir().mkpath(folder) && QDir().mkdir(secret));
+        writeFile(folder + "/m.bsp", typicalMap().build());
+        for (const QString &path : {theirs, folder, folder + "/m.bsp"})
+            QVERIFY(::chown(QFile::encodeName(path), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(secret), 0700) == 0 &&
+                ::chmod(QFile::encodeName(dir.path()), 0755) == 0);
+        const DurableFile::FileId own = DurableFile::idAt(folder);
+        std::fflush(stdout);
+        const pid_t swapper = ::fork();
+        if (swapper == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(1);
+            const QByteArray at = QFile::encodeName(folder), aside = QFile::encodeName(hidden);
+            for (;;) {
+                ::rename(at.constData(), aside.constData());
+                if (link)
+                    ::symlink(QFile::encodeName(secret).constData(), at.constData());
+                else
+                    ::mkdir(at.constData(), 0777);
+                ::usleep(200);
+                ::unlink(at.constData());
+                ::rmdir(at.constData());
+                ::rename(aside.constData(), at.constData());
+                ::usleep(200);
+            }
+        }
+        QVERIFY(swapper > 0);
+        int saved = 0;
+        for (int i = 0; i < 100; ++i) {
+            CDelegateBSP d;
+            saved += d.open(folder + "/m.bsp", false) &&
+                     d.addFile(QByteArray("x"), false, QStringLiteral("x%1.txt").arg(i)) &&
+                     d.flush(nullptr);
+        }
+        ::kill(swapper, SIGKILL);
+        ::waitpid(swapper, nullptr, 0);
+        QCOMPARE(QDir(secret).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                        QDir::NoDotAndDotDot),
+                 QStringList());
+        // Only ever into the map's own folder, under whichever name it has now.
+        QStringList made;
+        for (QDirIterator it(theirs, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            it.next();
+            made << (DurableFile::idAt(it.fileInfo().path()) == own ? "" : it.fileInfo().path()) +
+                        it.fileName();
+        }
+        made.sort();
+        QCOMPARE(made, saved ? QStringList({"m.bsp", "m.bsp.backup"}) : QStringList{"m.bsp"});
     }
 
     // Every name the file system takes saves again and again; a backup name

@@ -30,6 +30,11 @@ inline void addRows()
     // last byte.
     QTest::newRow("set-user-id, saved by its owner") << "65534:65534 4755 other 65534:65534 4755";
     QTest::newRow("set-group-id, saved by nobody in G") << "0:G 2775 member 65534:G 2775";
+    // A set-id bit goes with an owner or a group that is not kept: the file
+    // must not run with the saver's rights.
+    QTest::newRow("set-user-id, saved by nobody in G") << "0:G 4775 member 65534:G 775";
+    QTest::newRow("both set-id bits, saved by nobody outside G")
+        << "0:G 6777 other 65534:65534 777";
 }
 
 // Gives `path` (in a folder of its own) the row's old ownership, lets the

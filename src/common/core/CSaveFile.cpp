@@ -1,5 +1,6 @@
 #include "CSaveFile.h"
 
+#include "AccessList.h"
 #include "LinkRule.h"
 
 #include <QDir>
@@ -73,6 +74,31 @@ QString CSaveFile::savedPath(const QString &path)
     return target.folder.isOpen() ? target.folder.filePath(target.name) : path;
 }
 
+QString CSaveFile::notRegular(const QString &path, const DurableFile::FileState &state)
+{
+    const char *kind = "a special file";
+#ifdef Q_OS_UNIX
+    switch (state.type) {
+    case S_IFIFO:
+        kind = "a named pipe";
+        break;
+    case S_IFSOCK:
+        kind = "a socket";
+        break;
+    case S_IFCHR:
+        kind = "a character device";
+        break;
+    case S_IFBLK:
+        kind = "a block device";
+        break;
+    }
+#else
+    Q_UNUSED(state)
+#endif
+    return QString::fromLatin1(NotRegularText)
+        .arg(QDir::toNativeSeparators(path), QLatin1String(kind));
+}
+
 QString CSaveFile::folderMessage(const QString &path)
 {
     const QFileInfo info(path);
@@ -99,9 +125,16 @@ bool CSaveFile::open(OpenMode mode)
     FolderHandle::Target place;
     if (!locate(place))
         return false;
+    if (place.old.id.isValid() && !place.old.isRegular())
+        return failWhole(notRegular(place.folder.filePath(place.name), place.old));
+    // Where the file could not take the target's name at the end, nothing
+    // is written at all.
+    if (!place.folder.mayReplace(place.old))
+        return failFolder(systemReason(EPERM));
     m_folder = std::move(place.folder);
     m_name = place.name;
     m_old = place.old;
+    m_oldList = m_old.id.isValid() ? AccessList::at(m_folder.handle(), m_name) : QByteArray();
     // Closed to group and others while it is written, or as narrow as the
     // target itself.
     const quint32 made = m_old.id.isValid() ? m_old.mode & 0600 : 0600;
@@ -122,7 +155,7 @@ bool CSaveFile::locate(FolderHandle::Target &place)
         return failFolder(place.folder.openError());
     if (place.old.id.isValid()) {
         // As QSaveFile words them.
-        if (QFileInfo(place.folder.filePath(place.name)).isDir()) {
+        if (place.old.isFolder()) {
             setErrorString(QSaveFile::tr("Filename refers to a directory"));
             return false;
         }
@@ -191,7 +224,7 @@ bool CSaveFile::commit()
             failWrite(errorString());
         } else {
             if (m_old.id.isValid())
-                DurableFile::takeOwnership(handle(), m_old);
+                DurableFile::takeOwnership(handle(), m_old, m_oldList);
 #ifdef Q_OS_UNIX
             else
                 ::fchmod(handle(), mode_t(DurableFile::newFileMode()));

@@ -25,6 +25,13 @@
 class CSaveFile : public QFile
 {
 public:
+    // A pipe, socket or device at the target is never written to, nor
+    // replaced by a file that would take its owner and mode: the save is
+    // refused, naming it and what it is ("a named pipe", "a socket", "a
+    // character device", "a block device").
+    static constexpr const char NotRegularText[] = "File Error: \"%1\" is %2, not a regular file";
+    static QString notRegular(const QString &path, const DurableFile::FileState &state);
+
     explicit CSaveFile(const QString &path, QObject *parent = nullptr);
     // A save not committed is dropped.
     ~CSaveFile() override;
@@ -32,8 +39,9 @@ public:
     // Makes the temporary file and opens it for writing: WriteOnly (Text
     // allowed), as QSaveFile takes. A directory or a file this user may not
     // write is refused with QSaveFile's words. When the folder takes no
-    // temporary file, folderRefused() turns true and errorString() is
-    // folderMessage().
+    // temporary file, or would not let this user replace the target (another
+    // user's file in a sticky folder), folderRefused() turns true and
+    // errorString() is folderMessage().
     bool open(OpenMode mode) override;
     // True after open() or commit() failed because the folder takes no
     // temporary file: the system refused it for want of rights, a read-only
@@ -120,8 +128,9 @@ private:
     QString m_temporary;
     DurableFile::FileId m_temporaryId;
     // The target as it stood when the save began; its id invalid for a new
-    // file.
+    // file. Its access list, which the new file takes with its mode.
     DurableFile::FileState m_old;
+    QByteArray m_oldList;
     bool m_folderRefused = false;
     bool m_wholeMessage = false;
     bool m_writeFailed = false;

@@ -1,5 +1,7 @@
 #include "DurableFile.h"
 
+#include "AccessList.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,9 +38,28 @@ namespace DurableFile {
 FileState stateFrom(const struct stat &info)
 {
     return FileState{FileId{quint64(info.st_dev), quint64(info.st_ino)}, quint32(info.st_uid),
-                     quint32(info.st_gid), quint32(info.st_mode & 07777)};
+                     quint32(info.st_gid), quint32(info.st_mode & 07777),
+                     quint32(info.st_mode & S_IFMT)};
 }
 #endif
+
+bool FileState::isRegular() const
+{
+#ifdef Q_OS_UNIX
+    return id.isValid() && type == S_IFREG;
+#else
+    return id.isValid();
+#endif
+}
+
+bool FileState::isFolder() const
+{
+#ifdef Q_OS_UNIX
+    return id.isValid() && type == S_IFDIR;
+#else
+    return false;
+#endif
+}
 
 FileState stateOf(int handle)
 {
@@ -97,20 +118,29 @@ FileId idAt(const QString &path, bool followLinks)
     return stateAt(path, followLinks).id;
 }
 
-bool takeOwnership(int handle, const FileState &old)
+bool takeOwnership(int handle, const FileState &old, const QByteArray &accessList)
 {
 #ifdef Q_OS_UNIX
     if (handle < 0 || !old.id.isValid())
         return false;
     // Only root gives a file away; anyone may give their own file a group
     // they belong to.
-    const bool owned = ::fchown(handle, uid_t(old.user), gid_t(old.group)) == 0;
-    const bool grouped = owned || ::fchown(handle, uid_t(-1), gid_t(old.group)) == 0;
+    if (::fchown(handle, uid_t(old.user), gid_t(old.group)) != 0)
+        ::fchown(handle, uid_t(-1), gid_t(old.group));
+    const FileState now = stateOf(handle);
+    quint32 mode = old.mode;
+    if (now.user != old.user)
+        mode &= ~quint32(S_ISUID);
+    if (now.group != old.group)
+        mode &= ~quint32(S_ISGID);
     // Last: a change of owner clears set-id bits.
-    return ::fchmod(handle, mode_t(old.mode)) == 0 && owned && grouped;
+    const bool moded = ::fchmod(handle, mode_t(mode)) == 0;
+    AccessList::give(handle, accessList, mode);
+    return moded && now.user == old.user && now.group == old.group;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(old)
+    Q_UNUSED(accessList)
     return false;
 #endif
 }
@@ -144,6 +174,44 @@ QString userTag()
     return QString::number(::geteuid());
 #else
     return QString();
+#endif
+}
+
+bool openDuplicate(QFile &file, const QFileDevice &of, QIODevice::OpenMode mode)
+{
+#ifdef Q_OS_UNIX
+    const int handle = of.handle() >= 0 ? ::fcntl(of.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (handle < 0)
+        return false;
+    if (file.open(handle, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(handle);
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(of)
+    Q_UNUSED(mode)
+#endif
+    return false;
+}
+
+bool openForReading(QFile &file, const QString &path, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const int handle =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return failed(error, systemError());
+    struct stat info;
+    int code = ::fstat(handle, &info) != 0 ? errno : 0;
+    if (code == 0 && !S_ISREG(info.st_mode))
+        code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (code == 0 && file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(handle);
+    return failed(error, code ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString());
+#else
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly) || failed(error, file.errorString());
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 class QFile;
@@ -35,6 +36,10 @@ struct FileState
     quint32 group = 0;
     // The permission bits, set-id and sticky bits included.
     quint32 mode = 0;
+    // What kind of file it is: the system's file type bits.
+    quint32 type = 0;
+    bool isRegular() const;
+    bool isFolder() const;
 };
 // The state the system gave in `info`.
 FileState stateFrom(const struct stat &info);
@@ -54,10 +59,13 @@ FileId idAt(const QString &path, bool followLinks = false);
 // Gives the new file open as `handle` the owner and group of `old` where the
 // system lets this user (the owner only for root, a group that this user
 // belongs to for anyone), then its mode, which a change of owner may have cut
-// short. Where it may not, the file keeps this user's as made. True when all
-// three are the old file's. Called after the file's last byte is written: a
-// write by another user than root clears set-id bits.
-bool takeOwnership(int handle, const FileState &old);
+// short, and its access list (AccessList). Where it may not, the file keeps
+// this user's as made, and hands on no right of the old owner's or group's:
+// without the old owner there is no set-user-id bit, without the old group no
+// set-group-id bit, as when another user writes a file in place. True when
+// owner, group and mode are the old file's. Called after the file's last
+// byte is written: a write by another user than root clears set-id bits.
+bool takeOwnership(int handle, const FileState &old, const QByteArray &accessList = QByteArray());
 // The mode a new file gets where no file stands to take one from: read and
 // write for all, less what the umask takes away.
 quint32 newFileMode();
@@ -65,6 +73,15 @@ quint32 newFileMode();
 // This user's id as text, for the names of this user's own files; empty where
 // the system has none.
 QString userTag();
+
+// Opens `file` with `mode` on a handle of its own to the file open as `of`
+// (the same file, whatever its name holds now). False where the system gives
+// no such handle.
+bool openDuplicate(QFile &file, const QFileDevice &of, QIODevice::OpenMode mode);
+// Opens the regular file `path` names for reading, without waiting on a pipe
+// or a device put at its name: anything but a regular file is refused. False
+// with `file`'s errorString() or `error` saying why.
+bool openForReading(QFile &file, const QString &path, QString *error = nullptr);
 
 // Why writing to the file failed, after a write that did: Qt's reason when it
 // kept one; else (Qt keeps none after a short write, nor after a copy in the

@@ -1,5 +1,6 @@
 #include "FolderHandle.h"
 
+#include "AccessList.h"
 #include "LinkRule.h"
 #include "SiblingName.h"
 
@@ -409,73 +410,188 @@ bool FolderHandle::replaceOnly(const QString &from, const QString &to,
     return now == old ? replace(from, to, error) : failedWith(error, EEXIST);
 }
 
-bool FolderHandle::linkOrCopy(const QString &from, const QString &to, QString *error) const
+FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
+                                                const DurableFile::FileId &made, const QString &to,
+                                                const DurableFile::FileId &old,
+                                                QString *error) const
+{
+    // Checked first, so that as a rule no other file is ever moved.
+    if (stateAt(from).id != made)
+        return Swap::SourceReplaced;
+    const DurableFile::FileId now = stateAt(to).id;
+    if (old.isValid() ? now != old : now.isValid())
+        return Swap::TargetReplaced;
+    if (!old.isValid()) {
+        // Only while nothing has the name; then what took it is checked.
+        if (!placeNew(from, to, error))
+            return stateAt(to).id.isValid() ? Swap::TargetReplaced : Swap::Failed;
+        if (stateAt(to).id == made)
+            return Swap::Done;
+        placeNew(to, from);
+        return Swap::SourceReplaced;
+    }
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+    const QByteArray source = encoded(from), target = encoded(to);
+    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE) ==
+        0) {
+        const bool madeIn = stateAt(to).id == made;
+        if (madeIn && stateAt(from).id == old) {
+            remove(from, old);
+            return Swap::Done;
+        }
+        // Another file took part meanwhile: each name gets back what it had.
+        ::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE);
+        return madeIn ? Swap::TargetReplaced : Swap::SourceReplaced;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        failedWith(error, errno);
+        return Swap::Failed;
+    }
+#endif
+    // No exchange on this file system: the checks above stand.
+    return replace(from, to, error) ? Swap::Done : Swap::Failed;
+}
+
+namespace {
+
+// Opens an existing file as `file` with `openMode`, `name` taken from the
+// folder open as `folder`: never waiting on a pipe or a device, and never a
+// folder.
+bool openExisting(QFile &file, int folder, const QByteArray &name, int flags,
+                  QIODevice::OpenMode openMode, QString *error)
 {
 #ifdef Q_OS_UNIX
+    const int access = openMode.testFlag(QIODevice::WriteOnly)
+                           ? (openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY)
+                           : O_RDONLY;
+    const int fd = ::openat(folder, name.constData(), access | flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failedWith(error, errno);
+    struct stat info;
+    const int code = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (code == 0 &&
+        file.open(fd, openMode & ~QIODevice::ExistingOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return code ? failedWith(error, code) : failed(error, file.errorString());
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(flags)
+    file.setFileName(QFile::decodeName(name));
+    return file.open(openMode | QIODevice::ExistingOnly) || failed(error, file.errorString());
+#endif
+}
+
+} // namespace
+
+bool FolderHandle::open(QFile &file, const QString &name, QIODevice::OpenMode openMode,
+                        QString *error) const
+{
+#ifdef Q_OS_UNIX
+    return openExisting(file, m_handle, encoded(name), O_NOFOLLOW, openMode, error);
+#else
+    return openExisting(file, -1, QFile::encodeName(filePath(name)), 0, openMode, error);
+#endif
+}
+
+bool FolderHandle::openPath(QFile &file, const QString &path, QIODevice::OpenMode openMode,
+                            QString *error)
+{
+#ifdef Q_OS_UNIX
+    return openExisting(file, AT_FDCWD, encoded(path), 0, openMode, error);
+#else
+    return openExisting(file, -1, QFile::encodeName(path), 0, openMode, error);
+#endif
+}
+
+bool FolderHandle::mayReplace(const DurableFile::FileState &entry) const
+{
+#ifdef Q_OS_UNIX
+    const uid_t me = ::geteuid();
+    struct stat folder;
+    return me == 0 || !entry.id.isValid() || entry.user == me || ::fstat(m_handle, &folder) != 0 ||
+           !(folder.st_mode & S_ISVTX) || folder.st_uid == me;
+#else
+    Q_UNUSED(entry)
+    return true;
+#endif
+}
+
+bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error) const
+{
+#ifdef Q_OS_LINUX
     struct stat file;
-    const QByteArray fromName = encoded(from);
-    if (::fstatat(m_handle, fromName.constData(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstat(handle, &file) != 0)
         return failedWith(error, errno);
     if (!othersInSharedFolder(m_handle, file)) {
-        if (::linkat(m_handle, fromName.constData(), m_handle, encoded(to).constData(), 0) == 0)
+        const QByteArray name = encoded(to);
+        // The open file itself, never what its name holds now: directly
+        // where this user may, else through its entry in /proc.
+        if (::linkat(handle, "", m_handle, name.constData(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, ("/proc/self/fd/" + QByteArray::number(handle)).constData(),
+                     m_handle, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
-        // Only a file system without hard links is worth a copy; anything
-        // else (the name is taken, no permission) would fail the copy too.
+        // Only a file system without hard links (or no /proc) is worth a
+        // copy; anything else (the name is taken, no room) would fail the
+        // copy too.
         if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
-            errno != EOPNOTSUPP)
+            errno != EOPNOTSUPP && errno != ENOENT)
             return failedWith(error, errno);
     }
 #endif
-    return copy(from, to, error);
+    return copy(handle, to, error);
 }
 
-bool FolderHandle::copy(const QString &from, const QString &to, QString *error) const
+bool FolderHandle::copy(int handle, const QString &to, QString *error) const
 {
-    QFile source;
 #ifdef Q_OS_UNIX
-    const int fd = ::openat(m_handle, encoded(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return failedWith(error, errno);
-    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return failed(error, source.errorString());
-    }
-#else
-    source.setFileName(filePath(from));
-    if (!source.open(QIODevice::ReadOnly))
-        return failed(error, source.errorString());
-#endif
-    // Closed to others until it is whole: then it takes the file's own mode.
-    const DurableFile::FileState state = DurableFile::stateOf(source.handle());
+    // Closed to others until it is whole: then it takes the file's own
+    // owner, mode and list.
+    const DurableFile::FileState state = DurableFile::stateOf(handle);
     QFile target;
     if (!create(target, to, state.mode & 0600, QIODevice::WriteOnly, error))
         return false;
-    QByteArray chunk;
-    bool copied = true;
-    while (copied && !source.atEnd()) {
-        chunk = source.read(CopyChunk);
-        copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    QByteArray chunk(int(CopyChunk), '\0');
+    int code = 0;
+    for (off_t at = 0; code == 0;) {
+        const ssize_t got = ::pread(handle, chunk.data(), size_t(chunk.size()), at);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            code = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        at += got;
+        for (ssize_t put = 0; code == 0 && put < got;) {
+            const ssize_t wrote =
+                ::write(target.handle(), chunk.constData() + put, size_t(got - put));
+            // A write that takes nothing has no room left.
+            code = wrote > 0 || (wrote < 0 && errno == EINTR) ? 0 : wrote < 0 ? errno : ENOSPC;
+            put += qMax<ssize_t>(wrote, 0);
+        }
     }
-    if (!copied && error)
-        *error =
-            target.error() != QFileDevice::NoError ? target.errorString() : source.errorString();
+    bool copied = code == 0 || failedWith(error, code);
     // Owner and mode after the last byte: a write by another than root
     // clears set-id bits.
-    copied = copied && (target.flush() || failed(error, target.errorString()));
     if (copied)
-        DurableFile::takeOwnership(target.handle(), state);
+        DurableFile::takeOwnership(target.handle(), state, AccessList::of(handle));
     copied = copied && DurableFile::sync(target, error);
     const DurableFile::FileId made = DurableFile::idOf(target);
     target.close();
     if (!copied)
         remove(to, made);
     return copied;
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(to)
+    return failedWith(error, ENOTSUP);
+#endif
 }
 
-QString FolderHandle::linkOrCopyBeside(const QString &name, QString *error) const
+QString FolderHandle::linkOrCopyBeside(int handle, const QString &name, QString *error) const
 {
     return freshName(*this, name, error, [&](const QString &fresh, QString *reason) {
-        return linkOrCopy(name, fresh, reason);
+        return linkOrCopy(handle, fresh, reason);
     });
 }
 

@@ -93,20 +93,54 @@ public:
     // fails with the system's "File exists".
     bool replaceOnly(const QString &from, const QString &to, const DurableFile::FileId &old,
                      QString *error = nullptr) const;
-    // A second name for the data of `name`, beside it, one that no other file
-    // had: a hard link where the file system has them, else a copy, closed
-    // to others while it is written, then given the file's owner, group and
-    // mode, and synced. `name` is never moved or changed. The new name, or
-    // empty with `error` set.
-    QString linkOrCopyBeside(const QString &name, QString *error = nullptr) const;
+    // How replaceExactly() went.
+    enum class Swap
+    {
+        Done,
+        // The name `to` held another file than the one meant: nothing moved.
+        TargetReplaced,
+        // The name `from` held another file than the one meant: nothing moved.
+        SourceReplaced,
+        // The system refused; the error says why.
+        Failed,
+    };
+    // Gives the file `made`, named `from`, the name `to` while that name
+    // holds the file `old` (nothing, where `old` is invalid), in one step,
+    // and removes `old` from the folder. Both names are checked first; then,
+    // where the system exchanges two names atomically, the two are exchanged
+    // and what came out and what went in are checked again (and exchanged
+    // back where either is another file). A file put at `from` that took a
+    // free name `to` goes back.
+    Swap replaceExactly(const QString &from, const DurableFile::FileId &made, const QString &to,
+                        const DurableFile::FileId &old, QString *error = nullptr) const;
+    // Opens the entry `name`, a file that is there already, as `file` with
+    // `openMode`: never what a link there names, and without waiting on a
+    // pipe or a device. False with `error` set (the system's reason).
+    bool open(QFile &file, const QString &name, QIODevice::OpenMode openMode,
+              QString *error = nullptr) const;
+    // The same for the file `path` names, through every link as the system
+    // follows them.
+    static bool openPath(QFile &file, const QString &path, QIODevice::OpenMode openMode,
+                         QString *error = nullptr);
+    // False where the system lets this user neither replace nor remove the
+    // entry `entry`: a sticky folder (as /tmp) where neither the entry nor the
+    // folder is this user's, and no privilege above that.
+    bool mayReplace(const DurableFile::FileState &entry) const;
+    // A second name beside `name`, one that no other file had, for the open
+    // file `handle` itself, whatever `name` holds now: a hard link where the
+    // file system has them, else a copy read from the handle, closed to
+    // others while it is written, then given the file's owner, group, mode
+    // and access list, and synced. The new name, or empty with `error` set
+    // (the system's reason).
+    QString linkOrCopyBeside(int handle, const QString &name, QString *error = nullptr) const;
     // Makes the folder's entries (a rename in it) durable. Best effort: where
     // a folder cannot be synced this does nothing and returns true.
     bool sync() const;
 
 private:
     void fail(int code);
-    bool linkOrCopy(const QString &from, const QString &to, QString *error) const;
-    bool copy(const QString &from, const QString &to, QString *error) const;
+    bool linkOrCopy(int handle, const QString &to, QString *error) const;
+    bool copy(int handle, const QString &to, QString *error) const;
 
     int m_handle = -1;
     QString m_path;

@@ -12,7 +12,6 @@
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -20,20 +19,21 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-// The regular file `name` of the folder open as `folder`, not through a link;
-// invalid for anything else.
-DurableFile::FileId regularFileAt(int folder, const QByteArray &name)
+// The regular file `name` of the folder open as `folder`, not through a link,
+// made by a save of this user's; invalid for anything else.
+DurableFile::FileId ownLeftoverAt(int folder, const QByteArray &name, quint32 targetOwner)
 {
     struct stat info;
+    const uid_t me = ::geteuid();
     if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode))
+        !S_ISREG(info.st_mode) || (info.st_uid != me && (me != 0 || info.st_uid != targetOwner)))
         return DurableFile::FileId();
     return DurableFile::FileId{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-bool removeLeftover(int folder, const QByteArray &name, const SaveLock &lock)
+bool removeLeftover(int folder, const QByteArray &name, const SaveLock &lock, quint32 targetOwner)
 {
-    const DurableFile::FileId named = regularFileAt(folder, name);
+    const DurableFile::FileId named = ownLeftoverAt(folder, name, targetOwner);
     if (!named.isValid())
         return false;
     // Not blocking on a pipe put there since; the file must be the one seen.
@@ -42,10 +42,9 @@ bool removeLeftover(int folder, const QByteArray &name, const SaveLock &lock)
     if (fd < 0)
         return false;
     const DurableFile::FileId id = DurableFile::idOf(fd);
-    // Held while the name goes, so that no save takes it up meanwhile.
-    const bool unheld = id == named && (lock.holds(id) || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
-    const bool removed =
-        unheld && regularFileAt(folder, name) == id && ::unlinkat(folder, name.constData(), 0) == 0;
+    const bool unheld = id == named && (lock.holds(id) || !SaveLock::heldBySave(fd));
+    const bool removed = unheld && ownLeftoverAt(folder, name, targetOwner) == id &&
+                         ::unlinkat(folder, name.constData(), 0) == 0;
     ::close(fd);
     return removed;
 }
@@ -55,7 +54,8 @@ bool removeLeftover(int folder, const QByteArray &name, const SaveLock &lock)
 
 namespace SaveLeftovers {
 
-int remove(const FolderHandle &folder, const QString &target, const SaveLock &lock)
+int remove(const FolderHandle &folder, const QString &target, const SaveLock &lock,
+           quint32 targetOwner)
 {
     int removed = 0;
 #ifdef Q_OS_UNIX
@@ -77,11 +77,12 @@ int remove(const FolderHandle &folder, const QString &target, const SaveLock &lo
         ::close(listed);
     }
     for (const QByteArray &name : std::as_const(names))
-        removed += removeLeftover(folder.handle(), name, lock);
+        removed += removeLeftover(folder.handle(), name, lock, targetOwner);
 #else
     Q_UNUSED(folder)
     Q_UNUSED(target)
     Q_UNUSED(lock)
+    Q_UNUSED(targetOwner)
 #endif
     return removed;
 }

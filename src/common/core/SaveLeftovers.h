@@ -12,12 +12,16 @@ class SaveLock;
 namespace SaveLeftovers {
 
 // Removes every regular file beside `target`, a name of `folder`, under a
-// name that SiblingName::temporary() gives for it and that no live save holds: each save
-// keeps the system's lock (flock) on its new file from the moment it is made,
-// and a file that `lock` itself holds (the target, under a further name) is
-// a leftover too. Links, folders and all other names stay. Does nothing
-// unless `lock` is held, when no other save of the target runs. The number
-// of files removed.
-int remove(const FolderHandle &folder, const QString &target, const SaveLock &lock);
+// name that SiblingName::temporary() gives for it and that no live save
+// holds (each save keeps its lock, SaveLock, on its new file from the moment
+// it is made; a file that `lock` itself holds, the target under a further
+// name, is a leftover too), and that a save of this user's made: a file of
+// this user's, or, for root, of the target's owner `targetOwner`, which
+// root's saves give their files. Another user's file stays whatever its
+// name, and so do links, folders and all other names. Does nothing unless
+// `lock` is held, when no other save of the target runs. The number of
+// files removed.
+int remove(const FolderHandle &folder, const QString &target, const SaveLock &lock,
+           quint32 targetOwner);
 
 } // namespace SaveLeftovers

@@ -8,137 +8,116 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// A name that moves on to new files faster than a lock can be taken is a
-// file that other saves keep busy.
-constexpr int LockTries = 8;
-
-#ifdef Q_OS_UNIX
-enum class Outcome
+#ifdef F_OFD_SETLK
+struct flock wholeFile(short type)
 {
-    Locked,
-    Busy,
-    Unavailable,
-    // Nothing has the name.
-    Missing,
-};
-
-Outcome lockWithoutWaiting(int fd)
-{
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return Outcome::Locked;
-    return errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
 }
 
-// Opens the regular file `name` of `folder` and locks it without waiting;
-// the handle, or -1. Not blocking on a pipe put there since; anything but
-// the regular file looked at is not opened at all.
-int openLocked(const FolderHandle &folder, const QString &name, Outcome &outcome)
+bool lockHandle(int handle, short type)
+{
+    struct flock lock = wholeFile(type);
+    return ::fcntl(handle, F_OFD_SETLK, &lock) == 0;
+}
+
+// A handle of the lock's own, open for writing, on the regular file open as
+// `handle`; -1 where there is none. The file's own where it writes (the
+// file's may be closed long before the lock goes), else the file opened
+// again, for writing, through /proc: as the system lets this user.
+int writableHandle(int handle)
 {
     struct stat info;
-    const QByteArray encoded = QFile::encodeName(name);
-    if (::fstatat(folder.handle(), encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        outcome = errno == ENOENT ? Outcome::Missing : Outcome::Unavailable;
+    if (handle < 0 || ::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY)
+        return ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    const int opened = ::open(("/proc/self/fd/" + QByteArray::number(handle)).constData(),
+                              O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (opened >= 0 && DurableFile::idOf(opened) != DurableFile::idOf(handle)) {
+        ::close(opened);
         return -1;
     }
-    const int fd = S_ISREG(info.st_mode) ? ::openat(folder.handle(), encoded.constData(),
-                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                                         : -1;
-    outcome = fd < 0 ? Outcome::Unavailable : lockWithoutWaiting(fd);
-    if (outcome == Outcome::Locked)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// A handle of its own on the open file: the file's may be closed long before
-// the lock goes.
-int handleOf(const QFileDevice &file)
-{
-    return file.handle() >= 0 ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    return opened;
 }
 #endif
 
 } // namespace
 
-SaveLock::SaveLock(const FolderHandle &folder, const QString &name, const QFileDevice *opened)
+SaveLock::SaveLock(const QFileDevice &opened)
 {
-    lock(folder, name, opened);
+#ifdef F_OFD_SETLK
+    hold(writableHandle(opened.handle()));
+#else
+    Q_UNUSED(opened)
+#endif
 }
 
 SaveLock::SaveLock(const QString &path)
 {
+#ifdef F_OFD_SETLK
     const FolderHandle::Target target = FolderHandle::locate(path);
-    lock(target.folder, target.name, nullptr);
+    if (!target.folder.isOpen() || !target.old.isRegular())
+        return;
+    const int handle = ::openat(target.folder.handle(), QFile::encodeName(target.name).constData(),
+                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle >= 0 && DurableFile::idOf(handle) != target.old.id)
+        ::close(handle);
+    else
+        hold(handle);
+#else
+    Q_UNUSED(path)
+#endif
 }
 
-void SaveLock::lock(const FolderHandle &folder, const QString &name, const QFileDevice *opened)
+void SaveLock::hold(int handle)
 {
-#ifdef Q_OS_UNIX
-    if (!folder.isOpen() || name.isEmpty())
+#ifdef F_OFD_SETLK
+    if (handle < 0)
         return;
-    for (int i = 0; i < LockTries; ++i) {
-        Outcome outcome;
-        const int fd = openLocked(folder, name, outcome);
-        if (outcome == Outcome::Missing && opened) {
-            holdOpened(*opened);
-            return;
-        }
-        if (outcome != Outcome::Locked) {
-            m_state = outcome == Outcome::Busy ? Busy : Unavailable;
-            return;
-        }
-        // The name may have moved on to another file (a save that ended)
-        // between the open and the lock: then that file is locked instead.
-        if (DurableFile::idOf(fd) == folder.stateAt(name).id) {
-            m_handles.append(fd);
-            m_state = Held;
-            return;
-        }
-        ::close(fd);
+    if (lockHandle(handle, F_WRLCK)) {
+        m_handles.append(handle);
+        m_state = Held;
+        return;
     }
-    m_state = Busy;
+    // Only a save's lock keeps a save out: a reader's is no save.
+    const int code = errno;
+    m_state = (code == EAGAIN || code == EACCES) && heldBySave(handle) ? Busy : Unavailable;
+    ::close(handle);
 #else
-    Q_UNUSED(folder)
-    Q_UNUSED(name)
-    Q_UNUSED(opened)
+    Q_UNUSED(handle)
 #endif
 }
 
 SaveLock::~SaveLock()
 {
-#ifdef Q_OS_UNIX
+#ifdef F_OFD_SETLK
     for (int fd : std::as_const(m_handles)) {
         // Unlocked before it is closed: a handle shared with the open map
-        // (holdOpened()) would keep the lock for as long as the map is open.
-        ::flock(fd, LOCK_UN);
+        // would keep the lock for as long as the map is open.
+        lockHandle(fd, F_UNLCK);
         ::close(fd);
     }
 #endif
 }
 
-void SaveLock::holdOpened(const QFileDevice &file)
+bool SaveLock::heldBySave(int handle)
 {
-#ifdef Q_OS_UNIX
-    const int fd = handleOf(file);
-    const Outcome outcome = fd >= 0 ? lockWithoutWaiting(fd) : Outcome::Unavailable;
-    if (outcome == Outcome::Locked) {
-        m_handles.append(fd);
-        m_state = Held;
-        return;
-    }
-    m_state = outcome == Outcome::Busy ? Busy : Unavailable;
-    if (fd >= 0)
-        ::close(fd);
+#ifdef F_OFD_SETLK
+    struct flock probe = wholeFile(F_WRLCK);
+    return ::fcntl(handle, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
 #else
-    Q_UNUSED(file)
+    Q_UNUSED(handle)
+    return false;
 #endif
 }
 
@@ -153,13 +132,13 @@ bool SaveLock::holds(const DurableFile::FileId &id) const
 
 void SaveLock::alsoHold(const QFileDevice &file)
 {
-#ifdef Q_OS_UNIX
-    const int fd = handleOf(file);
+#ifdef F_OFD_SETLK
+    const int fd = file.handle() >= 0 ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
     if (fd < 0)
         return;
     // A new file no one else knows of: nothing holds it, and where the file
     // system has no locks there is nothing to take.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    lockHandle(fd, F_WRLCK);
     m_handles.append(fd);
 #else
     Q_UNUSED(file)

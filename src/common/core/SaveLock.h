@@ -7,15 +7,17 @@
 
 // Held for the whole of one save of a file, so that two saves of the same
 // file (in this process or in another) never run at once: the second finds
-// it taken and gives up. It is the system's advisory lock (flock) on the file
-// itself, which the system drops when the process ends however it ends, so a
-// save that was cut off leaves nothing that blocks the next one, and which
-// this lock gives up when it goes, whatever the save's outcome. A save gives
-// the name a new file: the lock is taken on the file the name holds, checked
-// against the name once taken, and the new file is locked as well from the
-// moment it is made. A file deleted while open, which its save makes anew,
-// has its open file locked instead.
-class FolderHandle;
+// it taken and gives up. It is the system's write lock on the open file (an
+// open-file-description lock, as fcntl(F_OFD_SETLK) takes it), which only a
+// handle open for writing can take: anyone who may only read the file can
+// neither hold a save off nor break one (a reader's lock, flock or read
+// lock, leaves saves as they are, which then go on unguarded where it stands
+// in the way, their identity checks catching a save meanwhile). The system
+// drops it when the process ends however it ends, so a save that was cut off
+// leaves nothing that blocks the next one, and this lock gives it up when it
+// goes, whatever the save's outcome. The lock is on the file the save opened,
+// and on the new file as well from the moment it is made; a file another
+// save has replaced since is caught by the save's own identity check.
 class QFileDevice;
 
 class SaveLock
@@ -26,18 +28,15 @@ public:
         Held,
         // Another save holds the file.
         Busy,
-        // The file cannot be opened, or its file system has no locks: the
-        // save goes on unguarded, its own steps saying what fails. Also where
-        // the name holds no regular file (a link, a folder): the save's own
-        // checks refuse it.
+        // The file has no lock to take (no write access, a file system
+        // without locks, a reader's lock in the way, not a regular file):
+        // the save goes on unguarded, its own steps saying what fails.
         Unavailable,
     };
 
-    // Locks the file `name` of `folder`, never what a link there names;
-    // where nothing has the name, `opened`, the file as it is open, when
-    // given.
-    SaveLock(const FolderHandle &folder, const QString &name, const QFileDevice *opened = nullptr);
-    // Locks the file a save of `path` writes (FolderHandle::locate()).
+    // Locks the open file `opened`, which the save is to replace.
+    explicit SaveLock(const QFileDevice &opened);
+    // Locks the regular file a save of `path` writes (FolderHandle::locate()).
     explicit SaveLock(const QString &path);
     ~SaveLock();
     SaveLock(const SaveLock &) = delete;
@@ -50,11 +49,13 @@ public:
     void alsoHold(const QFileDevice &file);
     // True when the lock is on the file `id` (the saved file, or its new one).
     bool holds(const DurableFile::FileId &id) const;
+    // True when a save (this program's, elsewhere) holds the open file
+    // `handle`, which may be open for reading only.
+    static bool heldBySave(int handle);
 
 private:
-    void lock(const FolderHandle &folder, const QString &name, const QFileDevice *opened);
-    // Locks the open file itself.
-    void holdOpened(const QFileDevice &file);
+    // Locks the file open as `handle`, taking the handle over.
+    void hold(int handle);
 
     State m_state = Unavailable;
     QVector<int> m_handles;

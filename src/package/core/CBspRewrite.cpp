@@ -1,5 +1,6 @@
 #include "CBspRewrite.h"
 
+#include "AccessList.h"
 #include "CPackageHierarchyNode.h"
 #include "DurableFile.h"
 #include "FlushSyncronizer.h"
@@ -288,12 +289,13 @@ bool CBspRewrite::openTemporary()
 {
     // What saves that were cut off left beside the map is no one's now.
     const QString &target = m_map.m_savedName;
-    SaveLeftovers::remove(m_folder, target, m_lock);
+    const DurableFile::FileState map = DurableFile::stateOf(m_map.m_file.handle());
+    SaveLeftovers::remove(m_folder, target, m_lock, map.user);
     // A new file under a name no file had: nothing another save wrote, nor a
     // link planted to turn the map onto another file, is ever written here.
     // Closed to group and others (or as narrow as the map) until the map's
     // mode is given to it after its last byte.
-    const quint32 mode = DurableFile::stateOf(m_map.m_file.handle()).mode & 0600;
+    const quint32 mode = map.mode & 0600;
     QString reason;
     if (!fault(Step::TemporaryFile, 0))
         m_tempName = m_folder.createBeside(m_temp, target, mode, QIODevice::ReadWrite, &reason);
@@ -456,8 +458,8 @@ bool CBspRewrite::readThroughWindow(int index, QByteArray &data)
 bool CBspRewrite::stageReference(const CBspRewriteEntry &e, int k, QByteArray &data)
 {
     const QString local = e.node->referencedPath();
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!DurableFile::openForReading(file, local))
         return failWith(E::Bsp::referencedOpen(local, entryPath(e)));
     // The file is read as it is now, not at the size noted when it was set.
     const qint64 size = file.size();
@@ -572,16 +574,15 @@ bool CBspRewrite::finishTemporary()
         m_temp.error() != QFileDevice::NoError)
         return failWith(E::withReason(E::Bsp::TemporaryFinish, E::deviceReason(&m_temp)));
     // The new map is the user's file as the old one was (the open one: a map
-    // deleted while open is saved anew).
-    DurableFile::takeOwnership(m_temp.handle(), DurableFile::stateOf(m_map.m_file.handle()));
+    // deleted while open is saved anew), with its access list.
+    const int map = m_map.m_file.handle();
+    DurableFile::takeOwnership(m_temp.handle(), DurableFile::stateOf(map), AccessList::of(map));
     // On the disk before it may take the map's name: a power cut must not
     // leave an empty map behind, nor one that its owner can no longer write.
     QString reason;
     if (fault(Step::SyncTemporary, 0) || !DurableFile::sync(m_temp, &reason))
         return failWith(E::withReason(E::Bsp::TemporarySync, reason));
-    m_temp.close();
-    return m_temp.error() == QFileDevice::NoError ||
-           failWith(E::withReason(E::Bsp::TemporaryFinish, E::deviceReason(&m_temp)));
+    return true;
 }
 
 bool CBspRewrite::readBack()
@@ -595,7 +596,9 @@ bool CBspRewrite::readBack()
     if (fault(Step::ReadBack, 0))
         return failWith(E::Bsp::readBack(QString::fromLatin1(E::FileOpen)));
     CDelegateBSP written;
-    if (!written.openMap(temporaryPath(), true, !m_pakfileWhole, false))
+    if (!DurableFile::openDuplicate(written.m_file, m_temp, QIODevice::ReadOnly))
+        return failWith(E::Bsp::readBack(QString::fromLatin1(E::FileOpen)));
+    if (!written.readMap(!m_pakfileWhole, false))
         return failWith(E::Bsp::readBack(written.lastError()));
     // A written map that ends inside a lump would open cut, not whole.
     if (!written.cutLumps().isEmpty())

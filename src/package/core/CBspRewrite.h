@@ -58,8 +58,8 @@ public:
     CBspRewrite(const CBspRewrite &) = delete;
     CBspRewrite &operator=(const CBspRewrite &) = delete;
 
-    // Everything up to and including the header; the temporary file is closed
-    // afterwards and must open as a map. False with message() on the first
+    // Everything up to and including the header; the temporary file, synced,
+    // must then read as a map. False with message() on the first
     // failure.
     bool run();
     const QString &message() const { return m_message; }
@@ -68,6 +68,9 @@ public:
     const QString &temporaryName() const { return m_tempName; }
     // The temporary file as made: only that file may take the map's name.
     const DurableFile::FileId &temporaryId() const { return m_tempId; }
+    // The temporary file, open (read and write) until discard(): once it
+    // has the map's name, the delegate holds the new map through it.
+    const QFile &temporaryFile() const { return m_temp; }
     // The temporary file took the map's name, or is the only copy of the new
     // map: it must not be removed.
     void keepTemporary() { m_keepTemporary = true; }
@@ -114,8 +117,8 @@ private:
     bool writeEndRecord(qint64 pakStart, qint64 directoryStart);
     bool writeHeader();
     bool finishTemporary();
-    QString temporaryPath() const { return m_folder.filePath(m_tempName); }
-    // Opens the finished temporary file as a map, read-only.
+    // Reads the finished temporary file as a map, through a handle of its
+    // own: never by its name, which others may have changed meanwhile.
     bool readBack();
 
     // Starts the disk writing what was written since the last call, once

@@ -78,38 +78,44 @@ bool CDelegateBSP::failOpen(const QString &text)
 
 bool CDelegateBSP::open(const QString &path, bool readOnly)
 {
-    if (!openMap(path, readOnly, true))
-        return false;
-    // Here and not in openMap: the flush's read-back check must not repeat
-    // them.
-    reportWarnings();
-    locateSavedFile(path);
-    return true;
-}
-
-void CDelegateBSP::locateSavedFile(const QString &path)
-{
-    FolderHandle::Target target = FolderHandle::locate(path);
-    m_folder = std::move(target.folder);
-    m_savedName = target.name;
-    m_refusedLink = target.refusedLink;
-}
-
-bool CDelegateBSP::openMap(const QString &path, bool readOnly, bool withPakfile, bool withTree)
-{
     if (path.isEmpty())
         return fail(E::InvalidFilePath);
     close();
     // A delegate may be reused: nothing of an earlier map may leak into this one.
     clearHierarchy();
     clearRecords();
-    m_file.setFileName(path);
+    m_path = path;
+    if (!openFile(readOnly) || !readMap(true))
+        return false;
+    // Here and not in readMap: the flush's read-back check must not repeat
+    // them.
+    reportWarnings();
+    return true;
+}
+
+bool CDelegateBSP::openFile(bool readOnly)
+{
+    // Located once, through the links on the way as a save follows them:
+    // the folder is held open, and the map opened in it by its name there.
+    FolderHandle::Target target = FolderHandle::locate(m_path);
+    m_folder = std::move(target.folder);
+    m_savedName = target.name;
+    m_refusedLink = target.refusedLink;
     // Opening for writing must not leave an empty file where a map is missing.
-    if (!m_file.open(readOnly ? QIODevice::ReadOnly
-                              : QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        // A map opened to be saved says why it cannot be written.
-        return failOpen(readOnly ? QString::fromLatin1(E::FileOpen)
-                                 : E::withReason(E::FileOpen, m_file.errorString()));
+    const QIODevice::OpenMode mode =
+        readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    QString reason;
+    // A link that a save would not follow, or a way that does not open: read
+    // as the system opens it, and never saved (saveRefusal()).
+    const bool opened = m_folder.isOpen() ? m_folder.open(m_file, m_savedName, mode, &reason)
+                                          : FolderHandle::openPath(m_file, m_path, mode, &reason);
+    // A map opened to be saved says why it cannot be written.
+    return opened || failOpen(readOnly ? QString::fromLatin1(E::FileOpen)
+                                       : E::withReason(E::FileOpen, reason));
+}
+
+bool CDelegateBSP::readMap(bool withPakfile, bool withTree)
+{
     const qint64 fileSize = m_file.size();
     if (fileSize < F::HeaderSize)
         return failOpen(E::Bsp::SmallerThanHeader);

@@ -44,6 +44,8 @@ public:
     // of the file are cut at it, with a warning; such a map cannot be flushed.
     bool open(const QString &path, bool readOnly) override;
     void close() override;
+    // The path the map was opened by, also once it is closed.
+    QString fileName() const override { return m_path; }
     int type() const override { return 1; }
     // Rewrites the whole map with every pending edit.
     bool flush(FlushSyncronizer *syncronizer) override;
@@ -201,11 +203,16 @@ protected:
     FolderHandle m_folder;
     QString m_savedName;
     QString m_refusedLink;
+    QString m_path;
 
 private:
-    // open() with the pakfile left unread when withPakfile is false, and
-    // without a tree when withTree is false.
-    bool openMap(const QString &path, bool readOnly, bool withPakfile, bool withTree = true);
+    // Finds where the map of m_path is saved and opens it in that very
+    // folder: the file read is the file a save replaces, wherever the path
+    // leads later.
+    bool openFile(bool readOnly);
+    // Reads the open map: the pakfile left unread when withPakfile is false,
+    // and no tree built when withTree is false.
+    bool readMap(bool withPakfile, bool withTree = true);
     // Files whose path cannot be shown are set aside with a warning.
     void addPakfileNodes();
     // The components a pakfile name is filed under in the tree.
@@ -244,8 +251,6 @@ private:
     bool swapFlushedFile(CBspRewrite &rewrite, QString &message);
     // Gives the map as it stands the backup's name. False with the message.
     bool makeBackup(QString &message) const;
-    // Notes where the map just opened from `path` is saved.
-    void locateSavedFile(const QString &path);
     // Why a save of the map must not start, or go on, as the lock and the
     // map's name stand; empty where it may.
     QString saveRefusal(const SaveLock &lock) const;

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
+
 namespace E = PackageErrors;
 namespace F = BspFormat;
 
@@ -24,8 +27,8 @@ bool CDelegateBSP::flushFault(FlushStep, int) const
 
 QString CDelegateBSP::saveRefusal(const SaveLock &lock) const
 {
-    const DurableFile::FileId opened = DurableFile::idOf(m_file);
-    if (!opened.isValid())
+    const DurableFile::FileState opened = DurableFile::stateOf(m_file.handle());
+    if (!opened.id.isValid())
         return QString();
     if (!m_refusedLink.isEmpty())
         return LinkRule::notFollowed(m_refusedLink);
@@ -45,15 +48,20 @@ QString CDelegateBSP::saveRefusal(const SaveLock &lock) const
     // put at its name is not the map either. A map deleted while open is
     // saved anew where it was: its open file holds all there is of it.
     const DurableFile::FileId present = m_folder.stateAt(m_savedName).id;
-    return present.isValid() && present != opened ? QString::fromLatin1(E::Bsp::MapReplaced)
-                                                  : QString();
+    if (present.isValid() && present != opened.id)
+        return QString::fromLatin1(E::Bsp::MapReplaced);
+    // Nothing is written where the new map could not take the name at the end.
+    if (present.isValid() && !m_folder.mayReplace(opened))
+        return E::Bsp::notReplaceable(QDir::toNativeSeparators(m_folder.filePath(m_savedName)),
+                                      QString::fromLocal8Bit(std::strerror(EPERM)));
+    return QString();
 }
 
 bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
 {
     // Held until the delegate has taken the new map: a second save of the
     // map meanwhile, by this program or another, is refused.
-    SaveLock lock(m_folder, m_savedName, &m_file);
+    SaveLock lock(m_file);
     CBspRewrite rewrite(*this, syncronizer, lock);
     QString message = saveRefusal(lock);
     bool done = false;
@@ -85,7 +93,8 @@ bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
 
 bool CDelegateBSP::makeBackup(QString &message) const
 {
-    // Made under a new name of its own, then renamed onto the backup's: the
+    // A second name of the open map itself, whatever its name holds by now,
+    // made under a new name of its own, then renamed onto the backup's: the
     // backup's name holds a whole backup at every moment, and one that an
     // earlier save left (which the user may not remove in a shared folder)
     // is replaced rather than in the way.
@@ -99,7 +108,7 @@ bool CDelegateBSP::makeBackup(QString &message) const
     QString reason = QStringLiteral("Unknown error");
     const QString made = flushFault(FlushStep::Backup, 0)
                              ? QString()
-                             : m_folder.linkOrCopyBeside(m_savedName, &reason);
+                             : m_folder.linkOrCopyBeside(m_file.handle(), m_savedName, &reason);
     const DurableFile::FileId madeId =
         made.isEmpty() ? DurableFile::FileId() : m_folder.stateAt(made).id;
     const bool ready = madeId.isValid() && !flushFault(FlushStep::Backup, 1);
@@ -124,15 +133,16 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
     // The map's name holds a whole map at every moment: the new file is on
     // the disk already (the rewrite synced it), the backup is a second name
     // of the old map rather than the map moved away, and the new map takes
-    // the name in one rename. A map opened through a link is saved where the
-    // link points, and the link stays. A map deleted while open has no old
-    // file under its name to keep: the new one takes the name only while
-    // nothing has it. All of it in the folder the map was opened from, while
-    // that folder is where it was.
+    // the name in one step, only from the map this delegate opened (or, for
+    // a map deleted while open, only while nothing has the name). A map
+    // opened through a link is saved where the link points, and the link
+    // stays. All of it in the folder the map was opened from, while that
+    // folder is where it was.
     const QString &mapName = m_savedName;
+    const DurableFile::FileId opened = DurableFile::idOf(m_file);
     const DurableFile::FileId present = m_folder.stateAt(mapName).id;
     const bool anew = !present.isValid();
-    if (!anew && present != DurableFile::idOf(m_file)) {
+    if (!anew && present != opened) {
         message = QString::fromLatin1(E::Bsp::MapReplaced);
         return false;
     }
@@ -142,47 +152,37 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
     }
     if (!anew && !makeBackup(message))
         return false;
-    // Only the file this save wrote takes the map's name (held open by the
-    // save's lock, its identity cannot pass to another file meanwhile).
-    if (m_folder.stateAt(rewrite.temporaryName()).id != rewrite.temporaryId()) {
-        message = QString::fromLatin1(E::Bsp::TemporaryReplaced);
-        return false;
-    }
     const bool faulted = flushFault(FlushStep::Replace, 0);
     if (!faulted && !m_folder.atItsPath()) {
         message = m_folder.movedMessage();
         return false;
     }
-
-    const QIODevice::OpenMode oldMode = m_file.openMode();
-    // A deleted map is nowhere but in its open file until the new one has
-    // its name.
-    if (!anew)
-        m_file.close();
     QString reason = QStringLiteral("Unknown error");
-    const bool placed =
-        !faulted && (anew ? m_folder.placeNew(rewrite.temporaryName(), mapName, &reason)
-                          : m_folder.replace(rewrite.temporaryName(), mapName, &reason));
-    if (!placed) {
-        // Nothing has moved: the old map simply opens again, or is still
-        // open. A file that took a deleted map's name meanwhile is another's.
-        if (anew && m_folder.stateAt(mapName).id.isValid())
-            message = QString::fromLatin1(E::Bsp::MapReplaced);
-        else
-            message =
-                E::Bsp::swapFailed(reason, anew || m_file.open(oldMode | QIODevice::ExistingOnly));
+    const FolderHandle::Swap swap =
+        faulted ? FolderHandle::Swap::Failed
+                : m_folder.replaceExactly(rewrite.temporaryName(), rewrite.temporaryId(), mapName,
+                                          anew ? DurableFile::FileId() : opened, &reason);
+    if (swap != FolderHandle::Swap::Done) {
+        // Nothing has moved, and the old map is still open.
+        message = swap == FolderHandle::Swap::SourceReplaced
+                      ? QString::fromLatin1(E::Bsp::TemporaryReplaced)
+                  : swap == FolderHandle::Swap::TargetReplaced
+                      ? QString::fromLatin1(E::Bsp::MapReplaced)
+                      : E::Bsp::swapFailed(reason, true);
         return false;
     }
-    m_file.close();
     rewrite.keepTemporary();
     m_folder.sync();
+    // The new map is the file the save wrote, held as it was made: its name
+    // is not looked up again.
+    m_file.close();
     if (!flushFault(FlushStep::Reopen, 0) &&
-        m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        DurableFile::openDuplicate(m_file, rewrite.temporaryFile(), QIODevice::ReadWrite))
         return true;
     // The map is written; a delegate that can still read it beats one that
     // is closed.
     const bool tried = !flushFault(FlushStep::Reopen, 1);
-    if (tried && m_file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+    if (tried && DurableFile::openDuplicate(m_file, rewrite.temporaryFile(), QIODevice::ReadOnly))
         return true;
     message = E::Bsp::swapFailed(tried ? m_file.errorString() : QString(), false);
     return false;

@@ -1,5 +1,7 @@
 #include "CPackageHierarchyNode.h"
 
+#include "DurableFile.h"
+
 #include "CPackageNameIndex.h"
 #include "IPackageDelegate.h"
 #include "VectorState.h"
@@ -344,8 +346,8 @@ bool CPackageHierarchyNode::refreshReferencedSize()
 {
     if (!isReference || !pendingData)
         return false;
-    QFile file(referencedPath());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!DurableFile::openForReading(file, referencedPath()))
         return false;
     // Entry sizes are 32-bit; a larger local file cannot be stored anyway.
     referencedSize = int(qMin<qint64>(file.size(), std::numeric_limits<int>::max()));

@@ -1,5 +1,7 @@
 #include "IPackageDelegate.h"
 
+#include "DurableFile.h"
+
 #include "CPackageHierarchyNode.h"
 #include "CPath.h"
 #include "FlushSyncronizer.h"
@@ -320,8 +322,8 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
         return written == size ||
                fail(E::shortWrite(size - qMax<qint64>(written, 0), size, E::deviceReason(device)));
     }
-    QFile local(n->referencedPath());
-    if (!local.open(QIODevice::ReadOnly))
+    QFile local;
+    if (!DurableFile::openForReading(local, n->referencedPath()))
         return fail(E::ReferencedFileOpen);
     return copyDevice(&local, device, local.size(), &m_lastError);
 }

@@ -174,6 +174,11 @@ QString otherFolder(const QString &folder)
     return QString::fromLatin1(OtherFolder).arg(folder);
 }
 
+QString notReplaceable(const QString &map, const QString &reason)
+{
+    return withReason(QString::fromLatin1(NotReplaceable).arg(map), reason);
+}
+
 static QString lumpList(const QVector<int> &lumps)
 {
     QStringList numbers;

@@ -147,6 +147,13 @@ QString backupFailed(const QString &backup, const QString &reason);
 constexpr const char OtherFolder[] =
     "File Error: The folder \"%1\" is not the one the map was opened from";
 QString otherFolder(const QString &folder);
+// A map that the saver could not give its name to at the end (another user's
+// map in a sticky folder of another user's), refused before anything is
+// written: "File Error: Only the owner of \"<map>\" or of its folder may
+// replace it there (<reason>)"
+constexpr const char NotReplaceable[] =
+    "File Error: Only the owner of \"%1\" or of its folder may replace it there";
+QString notReplaceable(const QString &map, const QString &reason);
 // Warning of an open: "Map Warning: The map file is cut short inside lumps
 // 8, 40; they are read up to its end, and the map cannot be saved", then
 // each of `unread` on a line of its own.
