@@ -1,8 +1,10 @@
 #include "CSaveFile.h"
 #include "FullDisk.h"
+#include "PlantedNames.h"
 #include "UnwritableFile.h"
 #include "VVTFFixture.h"
 #include "VVTFImageRangeWidget.h"
+#include "WarningLog.h"
 #include "initResources.h"
 
 #include <Magick++.h>
@@ -17,6 +19,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The texture editor's commands driven through its menus and fields:
 // saving, copying, reshaping, the information panel, replacing an image, and
@@ -40,10 +47,17 @@ private slots:
     void editSaveReopenExport();
     void exportChosenImage_data();
     void exportChosenImage();
+    void exportIntoSharedFolder_data();
+    void exportIntoSharedFolder();
 
 private:
     QTemporaryDir m_dir;
 };
+
+// Puts names in the folder an export writes into (`out`), beside a private
+// folder of the user's (`mine`).
+using Plant = std::function<bool(const QString &out, const QString &mine)>;
+Q_DECLARE_METATYPE(Plant)
 
 namespace {
 // Counts (faces frames slices mipmaps), then modified, the ticked face-count
@@ -100,6 +114,20 @@ QList<int> seenByMagick(const QString &path)
     QSize size;
     const QByteArray rgba = readByMagick(path, size);
     return {size.width(), size.height(), quint8(rgba[0]), quint8(rgba[3])};
+}
+
+// What stands at a name: "link <target>", or "<owner> <mode> <bytes>" of a
+// file; empty where nothing is.
+QString standing(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    if (S_ISLNK(info.st_mode))
+        return "link " + QFile::symLinkTarget(path);
+    QFile in(path);
+    return QString::asprintf("%u %o ", unsigned(info.st_uid), unsigned(info.st_mode & 07777)) +
+           QString::fromLatin1(in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray());
 }
 } // namespace
 
@@ -514,6 +542,106 @@ void TestVVTFCommands::exportChosenImage()
     QSize size;
     QCOMPARE(readByMagick(out, size).toHex(), rgba.toHex());
     QVERIFY(size == QSize(4, 4) && script.count(CPrompt::Kind::SaveFileName) == 1);
+}
+
+void TestVVTFCommands::exportIntoSharedFolder_data()
+{
+    // Whether the row needs another user, what is planted in the sticky
+    // world-writable folder, whether the disk is full, the lines said (%1:
+    // the folder) and the levels exported, of the four of an 8 x 8 texture
+    // (level n is 2^n pixels a side).
+    namespace P = PlantedNames;
+    QTest::addColumn<bool>("others");
+    QTest::addColumn<Plant>("plant");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QList<int>>("exported");
+    const Plant ownFile = [](const QString &out, const QString &) {
+        return P::file(out + "/rock_1_0_0_0.png", "an older export");
+    };
+    QTest::newRow("another user's file and link")
+        << true << Plant([](const QString &out, const QString &mine) {
+               const QString theirs = out + "/rock_1_0_0_0.png";
+               return P::file(theirs, "theirs", true) &&
+                      ::chmod(QFile::encodeName(theirs).constData(), 0666) == 0 &&
+                      P::link(mine + "/secret", out + "/rock_2_0_0_0.png", true);
+           })
+        << false
+        << QStringList{"Write Error: Unable to open \"%1/rock_1_0_0_0.png\" "
+                       "(\"rock_1_0_0_0.png\" is a file of another user)",
+                       "Write Error: Unable to open \"%1/rock_2_0_0_0.png\" "
+                       "(\"rock_2_0_0_0.png\" is a link that another user made or may change)"}
+        << QList<int>{0, 3};
+    QTest::newRow("own file replaced")
+        << false << ownFile << false << QStringList() << QList<int>{0, 1, 2, 3};
+    const QString full =
+        "Write Error: Unable to write \"%1/rock_%2_0_0_0.png\" (No space left on device)";
+    QTest::newRow("disk full, own file kept")
+        << false << ownFile << true
+        << QStringList{full.arg("%1", "0"), full.arg("%1", "1"), full.arg("%1", "2"),
+                       full.arg("%1", "3")}
+        << QList<int>();
+}
+
+void TestVVTFCommands::exportIntoSharedFolder()
+{
+    QFETCH(bool, others);
+    QFETCH(Plant, plant);
+    QFETCH(bool, full);
+    QFETCH(QStringList, said);
+    QFETCH(QList<int>, exported);
+    if (others && ::geteuid() != 0)
+        QSKIP("Only root can make names of another user");
+    QTemporaryDir in, out, mine;
+    QVERIFY(PlantedNames::file(mine.filePath("secret"), "private"));
+    QVERIFY(PlantedNames::share(out.path()) && plant(out.path(), mine.path()));
+    QStringList before;
+    for (int level = 0; level < 4; ++level)
+        before << standing(out.filePath(QStringLiteral("rock_%1_0_0_0.png").arg(level)));
+
+    // The whole texture, as PNG, into `out`.
+    const QString path = in.filePath(QStringLiteral("rock.vtf"));
+    QVERIFY(CSaveFile::writeAll(path, VTFFixture::from("side:8 mips:4").build()));
+    VVTF window(path);
+    PromptScript script;
+    script.answer = [&](const CPrompt::Request &r) {
+        CPrompt::Answer a;
+        a.ok = true;
+        a.text = r.kind == CPrompt::Kind::Item ? r.items.value(r.current) : out.path();
+        a.result = QDialog::Accepted;
+        return a;
+    };
+    const WarningLog log;
+    {
+        const FullDisk disk(full ? 0 : -1);
+        window.actionExport->trigger();
+    }
+
+    // Said once, and line by line in the output pane.
+    const QStringList lines = said.replaceInStrings(QStringLiteral("%1"), out.path());
+    QCOMPARE(WarningLog::lines(), lines);
+    QCOMPARE(script.count(CPrompt::Kind::Information), lines.isEmpty() ? 0 : 1);
+    if (!lines.isEmpty())
+        QCOMPARE(script.asked.last().text, lines.join('\n'));
+    // The images written are the user's; nothing else at a name changed, and
+    // nothing was left beside them.
+    QStringList standingNames;
+    for (int level = 0; level < 4; ++level) {
+        const QString name = QStringLiteral("rock_%1_0_0_0.png").arg(level);
+        if (exported.contains(level) || !before[level].isEmpty())
+            standingNames << name;
+        if (!exported.contains(level)) {
+            QCOMPARE(standing(out.filePath(name)), before[level]);
+            continue;
+        }
+        QCOMPARE(QImage(out.filePath(name)).size(), QSize(1 << level, 1 << level));
+        QCOMPARE(standing(out.filePath(name)).section(' ', 0, 1),
+                 QString::asprintf("%u %o", unsigned(::geteuid()),
+                                   unsigned(PlantedNames::newFileMode())));
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             standingNames);
+    QCOMPARE(PlantedNames::contents(mine.path()), QStringList{"secret=private"});
 }
 
 VTF_TEST_MAIN(TestVVTFCommands, QApplication, initResources())

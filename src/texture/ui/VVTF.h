@@ -353,6 +353,11 @@ private:
     void refreshIfShown(int mipmap, int frame, int face, int slice);
     // Writes one picture through a temporary file; false (shown) on failure.
     bool writePicture(const QImage &picture, const QString &path);
+    // Writes each image of the range the texture holds into the chosen
+    // folder, named by VVTFEditRules::exportFileName, as an extraction writes
+    // its files; the images left out are said once, after the last.
+    void exportImages(const VVTFEditRules::ImageRange &range, const QString &directory,
+                      const QString &extension);
 
     quint32 m_viewFlags = VTF_CHANNEL_COLOR;
     quint8 m_currentMipmap = 0;

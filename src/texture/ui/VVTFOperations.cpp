@@ -2,24 +2,19 @@
 
 #include "CFileVTF.h"
 #include "CPrompt.h"
-#include "CSaveFile.h"
-#include "MainWindowDialogs.h"
 #include "QWidgetDialog.h"
 #include "VVTFEditRules.h"
 #include "VVTFImageRangeWidget.h"
-#include "VVTFTexts.h"
 #include "functions.h"
 
 #include <QComboBox>
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QInputDialog>
 #include <QLineEdit>
 
-// The commands that work on a range of images: image from image, export,
-// spheremaps, gamma, reflectivity and mipmaps. Each asks for its range in a
-// dialog, asks anything further only after Ok, then calls one document
-// operation.
+// The commands that work on a range of images: image from image, spheremaps,
+// gamma, reflectivity and mipmaps (export has a file of its own,
+// VVTFExport.cpp). Each asks for its range in a dialog, asks anything further
+// only after Ok, then calls one document operation.
 
 namespace {
 using VVTFEditRules::ImageRange;
@@ -30,20 +25,6 @@ constexpr int SpheremapFace = 6;
 // The largest gamma the number box allows: the largest float.
 constexpr double GammaMaximum = 3.4028234663852886e38;
 constexpr int GammaDecimals = 6;
-// Colour with alpha, not over a checkerboard: what an exported image holds.
-constexpr int ExportChannels = VTF_CHANNEL_COLOR | VTF_CHANNEL_KEEP_ALPHA;
-
-// The image at p as an export writes it, at its own level's size whatever the
-// view shows; null where the texture holds no image there or it does not
-// decode.
-QImage exportedPicture(const CFileVTF &document, const VVTFEditRules::Position &p)
-{
-    QByteArray rgba;
-    if (!document.decodeImage(p.mipmap, p.frame, p.face, p.slice, rgba))
-        return QImage();
-    return vtfQImageFromImage(rgba, document.mipmapWidth(p.mipmap), document.mipmapHeight(p.mipmap),
-                              ExportChannels, false);
-}
 } // namespace
 
 bool VVTF::askResampleFilter(int &filter)
@@ -240,87 +221,4 @@ void VVTF::vtfTreeFromImage()
         return;
     refreshIfShown(target.mipmap, target.frame, target.face, target.slice);
     setWindowModified(true);
-}
-
-bool VVTF::writePicture(const QImage &picture, const QString &path)
-{
-    // An existing picture is replaced only by a complete one.
-    CSaveFile file(path);
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else if (!writer.write(picture)) {
-        error = file.failure(writer.errorString());
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        error = file.errorString();
-    }
-    if (error.isEmpty())
-        return true;
-    CPrompt::information(this, windowTitle(), error);
-    return false;
-}
-
-void VVTF::vtfExport()
-{
-    if (!m_document)
-        return;
-    // The whole texture.
-    ImageRange r;
-    if (!askRange(rangeWidget(VVTFRules::TreeSelection(), false), r))
-        return;
-    const QString filter = QLatin1String(VVTFText::ExportFilter);
-
-    if (r.single()) {
-        // One image: the chosen one, written as each image of a range is.
-        const QImage picture =
-            exportedPicture(*m_document, {r.mipStart, r.frameStart, r.faceStart, r.sliceStart});
-        if (picture.isNull()) {
-            // A slice the texture lacks (the slice fields are not limited),
-            // or a format without a decoder: nothing to write, and said so.
-            CPrompt::information(this, windowTitle(),
-                                 QString::fromLatin1(VVTFText::ExportUndecodable)
-                                     .arg(r.mipStart)
-                                     .arg(r.frameStart)
-                                     .arg(r.faceStart)
-                                     .arg(r.sliceStart));
-            return;
-        }
-        const QString path = MainWindowDialogs::saveFileName(
-            this, QLatin1String(VVTFText::SaveImageCaption), filter);
-        if (!path.isEmpty())
-            writePicture(picture, path);
-        return;
-    }
-
-    QString directory =
-        MainWindowDialogs::existingDirectory(this, QLatin1String(VVTFText::SaveImagesCaption));
-    if (directory.isEmpty())
-        return;
-    directory += QLatin1Char('/');
-    const QStringList formats = filter.split(QStringLiteral(";;"));
-    bool ok = false;
-    const QString format =
-        CPrompt::getItem(this, windowTitle(), tr("Image Format:"), formats, 0, false, &ok);
-    if (!ok || !formats.contains(format))
-        return;
-    const QString extension = QLatin1Char('.') + extensionFromFilter(format);
-    // A texture never saved has no file name yet: its shown name stands in.
-    const QString base = textureName();
-
-    VVTFEditRules::Position p;
-    for (p.mipmap = r.mipStart; p.mipmap <= r.mipEnd; ++p.mipmap)
-        for (p.frame = r.frameStart; p.frame <= r.frameEnd; ++p.frame)
-            for (p.face = r.faceStart; p.face <= r.faceEnd; ++p.face)
-                for (p.slice = r.sliceStart; p.slice <= r.sliceEnd; ++p.slice) {
-                    // Positions the texture does not hold (the slice fields
-                    // are not limited) are skipped.
-                    const QImage picture = exportedPicture(*m_document, p);
-                    if (picture.isNull())
-                        continue;
-                    if (!writePicture(picture,
-                                      VVTFEditRules::exportFileName(directory, base, p, extension)))
-                        return;
-                }
 }

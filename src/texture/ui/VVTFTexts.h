@@ -17,6 +17,10 @@ inline const char *const SaveImageCaption = "Save Image";
 // The one image chosen for export: its mipmap, frame, face and slice.
 inline const char *const ExportUndecodable =
     "Export Error: Unable to decode mipmap %1, frame %2, face %3, slice %4";
+// An image of a range left out, %1 its file; the reason follows in
+// parentheses.
+inline const char *const ExportUnopened = "Write Error: Unable to open \"%1\"";
+inline const char *const ExportUnwritten = "Write Error: Unable to write \"%1\"";
 inline const char *const ExportFilter =
     "Portable Network Graphics (*.png);;Joint Photographic Experts Group (*.jpg *.jpeg);;"
     "Tagged Image File Format (*.tiff);;Microsoft Windows Bitmap (*.bmp);;"
