@@ -1173,9 +1173,11 @@ private slots:
         first.fault = [&](Step step, int item) {
             if ((step == Step::Header && item == 1) || step == Step::Reopen) {
                 refused << (second.flush(nullptr) ? QString("saved") : second.lastError());
+                // Another copy of the program, one that opened the map to
+                // read it only.
                 refused << QString::number(ChildRun::run({}, [&] {
                     CDelegateBSP d;
-                    return d.open(file.path(), false) && !d.flush(nullptr) &&
+                    return d.open(file.path(), true) && !d.flush(nullptr) &&
                            d.lastError() == E::Bsp::SaveInProgress;
                 }));
             }

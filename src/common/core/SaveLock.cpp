@@ -42,7 +42,7 @@ int writableHandle(int handle)
     if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY)
         return ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
     const int opened = ::open(("/proc/self/fd/" + QByteArray::number(handle)).constData(),
-                              O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                              O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (opened >= 0 && DurableFile::idOf(opened) != DurableFile::idOf(handle)) {
         ::close(opened);
         return -1;
@@ -69,7 +69,7 @@ SaveLock::SaveLock(const QString &path)
     if (!target.folder.isOpen() || !target.old.isRegular())
         return;
     const int handle = ::openat(target.folder.handle(), QFile::encodeName(target.name).constData(),
-                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                                O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (handle >= 0 && DurableFile::idOf(handle) != target.old.id)
         ::close(handle);
     else
