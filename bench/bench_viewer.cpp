@@ -1,9 +1,11 @@
 // Speed of the package viewer on a large package. Usage:
-//   bench_viewer [show] [search] [--rounds N] [--entries N] [--dir FOLDER]
-//                [--no-memory]
+//   bench_viewer [show] [search] [wildcard] [--rounds N] [--entries N]
+//                [--dir FOLDER] [--no-memory]
 // Runs without a display (QT_QPA_PLATFORM=offscreen unless set otherwise).
 // `show` opens a VPK directory of 200,000 entries in a viewer and shows it
-// (goal: 0.5 s); `search` lists every entry through the search (goal: 0.3 s).
+// (goal: 0.5 s); `search` lists every entry through the search (goal: 0.3 s);
+// `wildcard` searches it with wildcards full of stars, which a backtracking
+// matcher takes minutes over (goal: 0.3 s each).
 // Peak memory is measured in a fresh child process (this program run with
 // --child).
 #include "BenchRunner.h"
@@ -34,6 +36,13 @@ namespace {
 constexpr int DefaultEntries = 200000;
 // Part of every generated name: the search lists every file.
 const QString Query = QStringLiteral("material_");
+// Runs of stars, "*?" pairs, sets and "?" mixed in.
+const QStringList Wildcards = {"*****a?",
+                               "********a?",
+                               "**********[0-9]",
+                               QStringLiteral("*?").repeated(25),
+                               "*?*?*?*?*?*?*?*?*?*?[!a-m]",
+                               "*l*_*[0-9][0-9]*.v?t"};
 volatile quint32 g_sink = 0;
 
 [[noreturn]] void fail(const QString &what)
@@ -56,14 +65,15 @@ std::unique_ptr<VPackage> showViewer(const QString &path)
     return viewer;
 }
 
-// The search dialog answered with the query; returns the rows listed.
-int search(VPackage &viewer)
+// The search dialog answered with the query, in the mode of that row of its
+// list; returns the rows listed.
+int search(VPackage &viewer, const QString &query = Query, int mode = 0)
 {
-    CPrompt::ScopedHandler answer([](const CPrompt::Request &r) {
+    CPrompt::ScopedHandler answer([&](const CPrompt::Request &r) {
         CPrompt::Answer a;
         if (auto *dialog = qobject_cast<QSearchDialog *>(r.dialog)) {
-            dialog->query->setText(Query);
-            dialog->modeList->setCurrentIndex(0);
+            dialog->query->setText(query);
+            dialog->modeList->setCurrentIndex(mode);
             a.result = QDialog::Accepted;
         }
         return a;
@@ -128,7 +138,7 @@ int main(int argc, char **argv)
         return childMain(args.mid(1));
 
     BenchOptions options;
-    if (!options.parse(args, {"show", "search"}, {{"--entries", DefaultEntries}}))
+    if (!options.parse(args, {"show", "search", "wildcard"}, {{"--entries", DefaultEntries}}))
         fail("unknown benchmark " + options.wanted.value(0));
     const QString folder = options.folder;
     const int entries = options.numbers.value("--entries");
@@ -183,6 +193,27 @@ int main(int argc, char **argv)
             BenchRunner::figure("search", QStringLiteral("peak %1 (viewer, search and results)")
                                               .arg(BenchRunner::childPeak({"search", path})));
         }
+    }
+    if (options.runs("wildcard")) {
+        viewer = showViewer(path);
+        double slowest = 0;
+        for (const QString &wildcard : Wildcards) {
+            int rows = 0;
+            const BenchRunner::Medians m = runner.run(
+                "wildcard " + wildcard, [&] { rows = search(*viewer, wildcard, 2); },
+                "walk and match",
+                [&] { g_sink ^= quint32(walkAndMatch(viewer->delegate()->root())); });
+            if (rows < 0)
+                fail("no search table");
+            slowest = qMax(slowest, m.project);
+        }
+        closeViewer();
+        BenchRunner::figure("wildcard",
+                            QStringLiteral("%1 ms for the slowest of %2 wildcards over %3 entries "
+                                           "(goal <= 300 ms)")
+                                .arg(slowest, 0, 'f', 1)
+                                .arg(Wildcards.size())
+                                .arg(entries));
     }
     return 0;
 }

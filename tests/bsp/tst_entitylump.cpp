@@ -2,6 +2,7 @@
 #include "BspFixture.h"
 #include "EntityLump.h"
 #include "EntityMapSource.h"
+#include "EntitySearch.h"
 #include "Fuzz.h"
 
 #include <QtTest>
@@ -73,6 +74,8 @@ private slots:
     void insertsAtClampedPositions();
     void keepsPairs_data();
     void keepsPairs();
+    void filtersEitherStorage_data();
+    void filtersEitherStorage();
     void normalizes_data();
     void normalizes();
     void readsLumpFiles_data();
@@ -265,6 +268,59 @@ void TestEntityLump::keepsPairs()
     QCOMPARE(entity.textSize(), 0);
     entity.appendLatin1(QLatin1String("k"), QLatin1String("\xe9"));
     QCOMPARE(pairsText(entity), QString::fromUtf8("k=\u00e9"));
+}
+
+void TestEntityLump::filtersEitherStorage_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("found");
+
+    namespace S = EntitySearch;
+    constexpr int noCase = S::DefaultFlags, withCase = noCase | S::CaseSensitive,
+                  whole = noCase & ~S::Substring;
+    // Against "kitchen_stra\u00dfe_\u00ff_\u00b5_\u00e5".
+    static const struct
+    {
+        const char *name, *query;
+        int flags;
+        bool found;
+    } rows[] = {{"capital sharp s", "\u1E9E", noCase, true},
+                {"capital y diaeresis", "\u0178", noCase, true},
+                {"long s", "\u017F", noCase, true},
+                {"capital mu", "\u039C", noCase, true},
+                {"small mu", "\u03BC", noCase, true},
+                {"Kelvin sign", "\u212Aitchen", noCase, true},
+                {"Angstrom sign", "\u212B", noCase, true},
+                {"Kelvin sign, case counts", "\u212Aitchen", withCase, false},
+                {"micro sign, case counts", "\u00b5", withCase, true},
+                {"not there", "\u20AC", noCase, false},
+                {"whole value", "\u212AITCHEN_STRA\u1E9EE_\u0178_\u039C_\u212B", whole, true},
+                {"whole value, case counts", "KITCHEN_STRA\u00dfE_\u00ff_\u00b5_\u00e5",
+                 whole | S::CaseSensitive, false},
+                {"whole value is not part", "\u212Aitchen", whole, false}};
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << QString::fromUtf8(row.query) << row.flags << row.found;
+}
+
+void TestEntityLump::filtersEitherStorage()
+{
+    QFETCH(QString, query);
+    QFETCH(int, flags);
+    QFETCH(bool, found);
+    CEntity latin1;
+    latin1.appendLatin1(QLatin1String("classname"), QLatin1String("info_target"));
+    latin1.appendLatin1(QLatin1String("targetname"), QLatin1String("kitchen_stra\xdf"
+                                                                   "e_\xff_\xb5_\xe5"));
+    // The same pairs in UTF-16, as after a text beyond Latin-1 came and went:
+    // no other pair decides the answer.
+    CEntity wide = latin1;
+    wide.setValueAt(0, QStringLiteral("\u20ac"));
+    wide.setValueAt(0, QStringLiteral("info_target"));
+    QVERIFY(!wide.valueView(1).visit(
+        [](auto view) { return std::is_same_v<decltype(view), QLatin1String>; }));
+    QCOMPARE(EntitySearch::matches(latin1, query, flags), found);
+    QCOMPARE(EntitySearch::matches(wide, query, flags), found);
 }
 
 void TestEntityLump::normalizes_data()

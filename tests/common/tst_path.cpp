@@ -165,6 +165,12 @@ void TestPath::resolve_data()
     QVERIFY(QFile::link("Target.vmt", m_tree.filePath("links/Link.vmt")));
     QVERIFY(QFile::link("../materials", m_tree.filePath("links/Folder")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_tree.filePath("links/Pipe.vmt")).constData(), 0600), 0);
+    // A name that is not UTF-8 (its text would be "\uFFFD.vmt") beside the
+    // file that name names.
+    QVERIFY(makeFile(QString::fromUtf8("materials/m/\uFFFD.vmt")));
+    const QByteArray notUtf8 = QFile::encodeName(m_tree.filePath("materials/m")) + "/\xff.vmt";
+    const int raw = ::open(notUtf8.constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(raw >= 0 && ::close(raw) == 0);
 
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -193,7 +199,8 @@ void TestPath::resolve_data()
         {"hidden folder", ".HIDDEN/X.vmt", ".hidden/x.vmt"},
         {"link to a file", "links/link.vmt", ""},
         {"link to a folder", "links/folder/brick.vmt", ""},
-        {"pipe", "links/pipe.vmt", ""}};
+        {"pipe", "links/pipe.vmt", ""},
+        {"name not UTF-8 beside U+FFFD", "materials/M/\uFFFD.VMT", "materials/m/\uFFFD.vmt"}};
     for (const auto &row : rows)
         QTest::newRow(row[0]) << QString(row[1]) << QString(row[2]);
 }
@@ -300,8 +307,8 @@ void TestPath::listingMatches_data()
     for (const char *name : {"Plain.vmt", "Foo.vmt", "foo.VMT", "FOO.vmt", ".Hidden", "Dir/x",
                              "\u00c4rger.vmt", "Kit.vmt"})
         QVERIFY(makeFile(QStringLiteral("listing/") + QString::fromUtf8(name)));
-    // Not valid UTF-8: made by its bytes, found by its decoded name, which
-    // names no file, so it is never taken.
+    // Not valid UTF-8: made by its bytes. Its decoded name would name no file
+    // (or another), so the listing leaves it out.
     const QByteArray folder = QFile::encodeName(m_tree.filePath("listing")) + '/';
     const int raw = ::open((folder + "raw\xff.vmt").constData(), O_CREAT | O_WRONLY, 0600);
     QVERIFY(raw >= 0 && ::close(raw) == 0);
@@ -327,8 +334,7 @@ void TestPath::listingMatches_data()
         {"missing", "Plain.vm", ""}};
     for (const auto &row : rows)
         QTest::newRow(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
-    QTest::newRow("not UTF-8") << QFile::decodeName("RAW\xff.vmt")
-                               << QFile::decodeName("raw\xff.vmt!");
+    QTest::newRow("not UTF-8") << QFile::decodeName("RAW\xff.vmt") << QString();
 }
 
 void TestPath::listingMatches()
@@ -377,6 +383,7 @@ void TestPath::cleanupTestCase()
 {
     // The toolkit cannot name it to remove it.
     ::unlink((QFile::encodeName(m_tree.filePath("listing")) + "/raw\xff.vmt").constData());
+    ::unlink((QFile::encodeName(m_tree.filePath("materials/m")) + "/\xff.vmt").constData());
 }
 
 QTEST_GUILESS_MAIN(TestPath)

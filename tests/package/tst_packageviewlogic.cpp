@@ -85,7 +85,8 @@ void TestPackageViewLogic::searchModes_data()
     row("wildcard case", wild, true, "*.VTF", "brick.vtf", false);
     row("wildcard miss", wild, false, "*.vmt", "brick.vtf", false);
     // The wildcard and expression syntax the search always had, as the former
-    // expression class read it.
+    // expression class read it, and its matches, but for the differences
+    // SearchSyntax.h lists (rows marked "new").
     row("wildcard * takes /", wild, true, "a*c", "a/b/c", true);
     row("wildcard ? takes /", wild, true, "a?b", "a/b", true);
     row("wildcard ? one only", wild, true, "a?b", "a//b", false);
@@ -155,7 +156,7 @@ void TestPackageViewLogic::searchModes_data()
     row("regex plain dash and comma", regex, false, "a-b,c", "xA-B,Cx", true);
     row("substring Kelvin sign", sub, false, "kelvin", "\u212Aelvin", true);
     row("wildcard Kelvin sign", wild, false, "*kelvin*", "\u212Aelvin", true);
-    row("regex long s", regex, false, "s", "\u017F", true);
+    row("regex long s (new)", regex, false, "s", "\u017F", true);
     row("substring dotless i", sub, false, "i", "\u0131", false);
     row("substring long query", sub, false, QByteArray(65, 'a').constData(),
         QByteArray(70, 'A').constData(), true);
@@ -163,7 +164,7 @@ void TestPackageViewLogic::searchModes_data()
     row("substring k Kelvin sign case", sub, true, "k", "\u212A", false);
     row("regex k Kelvin sign", regex, false, "k", "x\u212Ay", true);
     row("substring s long s", sub, false, "S", "ba\u017Fe", true);
-    row("wildcard s long s", wild, false, "*s*", "\u017F", true);
+    row("wildcard s long s (new)", wild, false, "*s*", "\u017F", true);
     row("substring long s query", sub, false, "\u017F", "S", true);
     row("substring @ is no `", sub, false, "`", "@", false);
     row("substring [ is no {", sub, false, "{", "[", false);
@@ -187,6 +188,29 @@ void TestPackageViewLogic::searchModes_data()
         QByteArray(64, 'A').constData(), false);
     row("wildcard long query", wild, false, ("*" + QByteArray(65, 'a') + "*").constData(),
         ("x" + QByteArray(65, 'A')).constData(), true);
+    // Runs of stars and "*?" pairs, which an expression engine takes back
+    // and forth until it gives up, and the pieces between stars in order.
+    const QByteArray stars(12, '*');
+    row("wildcard stars before a line end", wild, false, "********c?",
+        ("abc" + stars + '\n' + stars + "/b").constData(), true);
+    row("wildcard star run and set", wild, false, "**********[0-9]", "sound/wind01.wav", true);
+    row("wildcard star pairs", wild, true, QByteArray("*?").repeated(25).constData(),
+        QByteArray(25, 'x').constData(), true);
+    row("wildcard star pairs, name too short", wild, true,
+        QByteArray("*?").repeated(25).constData(), QByteArray(24, 'x').constData(), false);
+    row("wildcard pieces in order", wild, true, "*ab*ab?", "xab/abc", true);
+    row("wildcard pieces overlap not", wild, true, "*aba*aba*", "ababa", false);
+    row("wildcard backslash before a letter is two", wild, true, "\\a", "x\\\\a", true);
+    row("wildcard backslash before a letter, one given", wild, true, "\\a", "\\a", false);
+    row("wildcard range to ]", wild, true, "[]-a]", "^", true);
+    row("wildcard ? takes a surrogate pair", wild, true, "a?b", "a\U0001F600b", true);
+    row("wildcard astral range", wild, true, "[\U0001F600-\U0001F64F]", "\U0001F601", true);
+    row("wildcard negated set takes no case of its own", wild, false, "[^k]", "\u212A", false);
+    // Folded as the substring search folds; the former class did not.
+    row("wildcard final sigma (new)", wild, false, "\u03C3", "\u03C2", true);
+    row("wildcard set Kelvin sign (new)", wild, false, "[K]", "\u212A", true);
+    row("wildcard range long s (new)", wild, false, "x[a-z]", "x\u017F", true);
+    row("wildcard micro sign (new)", wild, false, "*\u039C*", "\u00B5", true);
     row("root folder", sub, false, "roo", "root", true);
     row("empty query", sub, false, "", "root", false);
     row("unknown mode is substring", 9, false, "ick", "brick", true);

@@ -1,5 +1,7 @@
 #include "EntitySearch.h"
 
+#include <QVarLengthArray>
+
 #include <type_traits>
 #include <utility>
 
@@ -7,16 +9,37 @@ namespace EntitySearch {
 
 namespace {
 
-// Where the entity keeps its texts, without a copy of each.
-bool test(QAnyStringView candidate, const QString &text, int flags)
+bool fitsLatin1(QStringView text)
+{
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x100;
+}
+
+// Whether a Latin-1 text holds `text` without regard to case, read as
+// UTF-16: the toolkit's Latin-1 search folds no case for a query beyond
+// Latin-1, where "\u212A" (the Kelvin sign) is a "k" and "\u039C" a "\u00B5".
+bool containsWidened(QLatin1String candidate, const QString &text)
+{
+    QVarLengthArray<char16_t, 256> wide(candidate.size());
+    for (qsizetype i = 0; i < candidate.size(); ++i)
+        wide[i] = uchar(candidate.data()[i]);
+    return QStringView(wide.constData(), wide.size()).contains(text, Qt::CaseInsensitive);
+}
+
+// Where the entity keeps its texts, without a copy of each. `widen`: the
+// query does not fit Latin-1 and case does not count.
+bool test(QAnyStringView candidate, const QString &text, int flags, bool widen)
 {
     const Qt::CaseSensitivity cs =
         (flags & CaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (!(flags & Substring))
         return QAnyStringView::compare(candidate, text, cs) == 0;
     return candidate.visit([&](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QLatin1String> ||
-                      std::is_same_v<decltype(view), QStringView>)
+        if constexpr (std::is_same_v<decltype(view), QLatin1String>)
+            return widen ? containsWidened(view, text) : view.contains(text, cs);
+        else if constexpr (std::is_same_v<decltype(view), QStringView>)
             return view.contains(text, cs);
         else
             return view.toString().contains(text, cs);
@@ -27,14 +50,15 @@ bool test(QAnyStringView candidate, const QString &text, int flags)
 
 bool matches(const CEntity &entity, const QString &text, int flags)
 {
+    const bool widen = !(flags & CaseSensitive) && !fitsLatin1(text);
     for (int i = 0; i < entity.pairCount(); ++i) {
         const bool testValue =
             (flags & Value) ||
             ((flags & ClassName) &&
              QAnyStringView::equal(entity.keyView(i), QLatin1String("classname")));
-        if (testValue && test(entity.valueView(i), text, flags))
+        if (testValue && test(entity.valueView(i), text, flags, widen))
             return true;
-        if ((flags & Key) && test(entity.keyView(i), text, flags))
+        if ((flags & Key) && test(entity.keyView(i), text, flags, widen))
             return true;
     }
     return false;

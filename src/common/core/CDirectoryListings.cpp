@@ -14,13 +14,19 @@
 
 namespace {
 
-// A name from the system: ASCII needs no decoding.
+// A name from the system: ASCII needs no decoding. Null for a name that
+// does not decode, whose text would name another file (or none): the disk
+// would be asked about that one, so it is left out, as the toolkit's own
+// listings leave it.
 QString decoded(const char *name)
 {
     const char *c = name;
     while (*c && static_cast<unsigned char>(*c) < 0x80)
         ++c;
-    return *c ? QFile::decodeName(name) : QString::fromLatin1(name, int(c - name));
+    if (!*c)
+        return QString::fromLatin1(name, int(c - name));
+    QString text = QFile::decodeName(name);
+    return QFile::encodeName(text) == name ? text : QString();
 }
 
 #ifdef Q_OS_UNIX
@@ -52,8 +58,11 @@ void list(const QString &folder, Add add)
             type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         // Links, devices, pipes and sockets are never taken.
-        if (type == DT_DIR || type == DT_REG)
-            add(decoded(name), type == DT_DIR);
+        if (type != DT_DIR && type != DT_REG)
+            continue;
+        const QString text = decoded(name);
+        if (!text.isNull())
+            add(text, type == DT_DIR);
     }
     ::closedir(entries);
 }

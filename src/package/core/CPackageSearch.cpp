@@ -70,10 +70,13 @@ CPackageSearch::CPackageSearch(const QString &query, int mode, bool caseSensitiv
 {
     if (mode == WholeString || mode == Wildcard || mode == RegularExpression)
         m_mode = Mode(mode);
-    if (m_mode == Wildcard || m_mode == RegularExpression) {
-        // Both modes keep the syntax the search always had (see SearchSyntax).
-        const QString pattern = SearchSyntax::regExpToPcre(
-            m_mode == Wildcard ? SearchSyntax::wildcardToRegExp(query) : query);
+    // Both modes keep the syntax the search always had (see SearchSyntax).
+    if (m_mode == Wildcard) {
+        // Never the expression engine: it backtracks on runs of stars.
+        m_wildcard = WildcardMatcher(query, m_case);
+        m_valid = m_wildcard.isValid();
+    } else if (m_mode == RegularExpression) {
+        const QString pattern = SearchSyntax::regExpToPcre(query);
         QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
         if (m_case == Qt::CaseInsensitive)
             options |= QRegularExpression::CaseInsensitiveOption;
@@ -126,6 +129,7 @@ bool CPackageSearch::matches(const QString &name) const
     case WholeString:
         return name.compare(m_query, m_case) == 0;
     case Wildcard:
+        return m_valid && m_wildcard.matchesPart(name);
     case RegularExpression:
         return m_valid && m_expression.match(name).hasMatch();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WildcardMatcher.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -37,6 +39,7 @@ private:
     Mode m_mode = Substring;
     Qt::CaseSensitivity m_case = Qt::CaseInsensitive;
     QRegularExpression m_expression;
+    WildcardMatcher m_wildcard;
     bool m_valid = false;
     QString m_plain;
 };

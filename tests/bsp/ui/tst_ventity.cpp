@@ -30,7 +30,9 @@ const QByteArray Lump = QByteArray("{\n\"classname\" \"worldspawn\"\n\"origin\" 
                                    "{\n\"classname\" \"light_spot\"\n\"origin\" \"6  7 0\"\n"
                                    "\"OnUser1\" \"a,b,c,d,e\"\n\"OnUser1\" \"f,g,h,i,j\"\n}\n"
                                    "{\n\"classname\" \"info_target\"\n\"origin\" \"200 0 0\"\n"
-                                   "\"target\" \"lightning\"\n\"empty\" \"\"\n}\n") +
+                                   "\"target\" \"lightning\"\n\"empty\" \"\"\n"
+                                   "\"message\" \"kitchen_stra\xdf"
+                                   "e_\xff_\xb5_\xe5\"\n}\n") +
                         '\0';
 const QString AllLabels = QStringLiteral("worldspawn,light (lamp1),light_spot,info_target");
 
@@ -332,6 +334,16 @@ void TestVEntity::filters_data()
         << QStringList{sphere} << QStringList{"0", "0", "0", "10"} << "light_spot";
     QTest::newRow("sphere, bad radius")
         << QStringList{sphere} << QStringList{"0", "0", "0", "r"} << "";
+    // A query beyond Latin-1 finds the Latin-1 text that holds one of its cases.
+    for (const char *query : {"\u212A", "\u039C", "\u212B", "STRA\u1E9EE_\u0178"}) {
+        QTest::newRow(query) << QStringList{"=" + QString::fromUtf8(query)} << none
+                             << "info_target";
+    }
+    // The long s is an "s", as in "classname".
+    QTest::newRow("\u017F") << QStringList{"=\u017F"} << none << AllLabels;
+    QTest::newRow("beyond Latin-1, case counts")
+        << QStringList{"filterToggleCaseSensitive", "=\u212Aitchen"} << none << "";
+    QTest::newRow("beyond Latin-1, not there") << QStringList{"=\u20AC"} << none << "";
     QTest::newRow("ignore hidden narrows a search")
         << QStringList{"=lamp", "filterToggleIgnoreHidden", sphere}
         << QStringList{"0", "0", "0", "100"} << "light (lamp1)";
