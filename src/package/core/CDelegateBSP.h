@@ -245,11 +245,13 @@ private:
     qint64 gameLumpStart(const CGameLump &gameLump) const;
     // Index of the first game lump (of non-zero length) outside lump 35, or -1.
     int gameLumpOutsideLump() const;
-    // Closes both files and puts the new map in the old one's place, keeping
-    // the old map as the backup (a map deleted while open has none: the new
-    // one takes its free name). False with the message to report.
+    // Puts the new map in the old one's place, keeping the old map as the
+    // backup (a map deleted while open has none: the new one takes its free
+    // name), and holds the new map through the rewrite's own handle. False
+    // with the message to report, the old map still open.
     bool swapFlushedFile(CBspRewrite &rewrite, QString &message);
-    // Gives the map as it stands the backup's name. False with the message.
+    // Gives the open map (whatever its name holds now) the backup's name.
+    // False with the message.
     bool makeBackup(QString &message) const;
     // Why a save of the map must not start, or go on, as the lock and the
     // map's name stand; empty where it may.
