@@ -248,7 +248,8 @@ private:
     // Puts the new map in the old one's place, keeping the old map as the
     // backup (a map deleted while open has none: the new one takes its free
     // name), and holds the new map through the rewrite's own handle. False
-    // with the message to report, the old map still open.
+    // with the message to report: the old map still open, unless the new one
+    // has its name and could not be taken up.
     bool swapFlushedFile(CBspRewrite &rewrite, QString &message);
     // Gives the open map (whatever its name holds now) the backup's name.
     // False with the message.
