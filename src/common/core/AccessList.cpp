@@ -69,8 +69,12 @@ QByteArray of(int handle)
 QByteArray at(int folder, const QString &name)
 {
 #ifdef Q_OS_LINUX
-    const int handle =
-        ::openat(folder, QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    // Opened to read where this user may (no /proc needed), else only found.
+    const QByteArray encoded = QFile::encodeName(name);
+    int handle =
+        ::openat(folder, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        handle = ::openat(folder, encoded.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0)
         return QByteArray();
     const QByteArray list = of(handle);

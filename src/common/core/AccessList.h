@@ -15,8 +15,8 @@ namespace AccessList {
 // The list of the open file (any kind of handle, one that only finds the
 // file included); empty where it has none or the system keeps none.
 QByteArray of(int handle);
-// The list of the entry `name` of the folder open as `folder`, never of what
-// a link there names; empty where it has none.
+// The list of the regular file `name` of the folder open as `folder`, never
+// of what a link there names; empty where it has none.
 QByteArray at(int folder, const QString &name);
 // Gives the open file `list`, or takes away any list it got from its folder
 // where `list` is empty. Where the file system takes no list, the file's
