@@ -194,27 +194,6 @@ bool openDuplicate(QFile &file, const QFileDevice &of, QIODevice::OpenMode mode)
     return false;
 }
 
-bool openForReading(QFile &file, const QString &path, QString *error)
-{
-#ifdef Q_OS_UNIX
-    const int handle =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        return failed(error, systemError());
-    struct stat info;
-    int code = ::fstat(handle, &info) != 0 ? errno : 0;
-    if (code == 0 && !S_ISREG(info.st_mode))
-        code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (code == 0 && file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(handle);
-    return failed(error, code ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString());
-#else
-    file.setFileName(path);
-    return file.open(QIODevice::ReadOnly) || failed(error, file.errorString());
-#endif
-}
-
 QString writeFailureReason(QFileDevice &file)
 {
     // The text of a device that never set a reason.

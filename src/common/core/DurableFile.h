@@ -78,10 +78,6 @@ QString userTag();
 // (the same file, whatever its name holds now). False where the system gives
 // no such handle.
 bool openDuplicate(QFile &file, const QFileDevice &of, QIODevice::OpenMode mode);
-// Opens the regular file `path` names for reading, without waiting on a pipe
-// or a device put at its name: anything but a regular file is refused. False
-// with `file`'s errorString() or `error` saying why.
-bool openForReading(QFile &file, const QString &path, QString *error = nullptr);
 
 // Why writing to the file failed, after a write that did: Qt's reason when it
 // kept one; else (Qt keeps none after a short write, nor after a copy in the

@@ -454,9 +454,9 @@ FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
 
 namespace {
 
-// Opens an existing file as `file` with `openMode`, `name` taken from the
-// folder open as `folder`: never waiting on a pipe or a device, and never a
-// folder.
+// Opens an existing regular file as `file` with `openMode`, `name` taken
+// from the folder open as `folder`: a folder, pipe, socket or device is
+// refused, and never waited on.
 bool openExisting(QFile &file, int folder, const QByteArray &name, int flags,
                   QIODevice::OpenMode openMode, QString *error)
 {
@@ -468,7 +468,10 @@ bool openExisting(QFile &file, int folder, const QByteArray &name, int flags,
     if (fd < 0)
         return failedWith(error, errno);
     struct stat info;
-    const int code = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    const int code = ::fstat(fd, &info) != 0  ? errno
+                     : S_ISDIR(info.st_mode)  ? EISDIR
+                     : !S_ISREG(info.st_mode) ? EINVAL
+                                              : 0;
     if (code == 0 &&
         file.open(fd, openMode & ~QIODevice::ExistingOnly, QFileDevice::AutoCloseHandle))
         return true;

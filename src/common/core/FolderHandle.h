@@ -113,9 +113,10 @@ public:
     // free name `to` goes back.
     Swap replaceExactly(const QString &from, const DurableFile::FileId &made, const QString &to,
                         const DurableFile::FileId &old, QString *error = nullptr) const;
-    // Opens the entry `name`, a file that is there already, as `file` with
-    // `openMode`: never what a link there names, and without waiting on a
-    // pipe or a device. False with `error` set (the system's reason).
+    // Opens the entry `name`, a regular file that is there already, as `file`
+    // with `openMode`: never what a link there names; a folder, pipe, socket
+    // or device is refused without waiting on it. False with `error` set
+    // (the system's reason).
     bool open(QFile &file, const QString &name, QIODevice::OpenMode openMode,
               QString *error = nullptr) const;
     // The same for the file `path` names, through every link as the system

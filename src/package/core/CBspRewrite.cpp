@@ -4,6 +4,7 @@
 #include "CPackageHierarchyNode.h"
 #include "DurableFile.h"
 #include "FlushSyncronizer.h"
+#include "FolderHandle.h"
 #include "PackageErrors.h"
 #include "SaveLeftovers.h"
 #include "SaveLock.h"
@@ -459,7 +460,7 @@ bool CBspRewrite::stageReference(const CBspRewriteEntry &e, int k, QByteArray &d
 {
     const QString local = e.node->referencedPath();
     QFile file;
-    if (!DurableFile::openForReading(file, local))
+    if (!FolderHandle::openPath(file, local, QIODevice::ReadOnly))
         return failWith(E::Bsp::referencedOpen(local, entryPath(e)));
     // The file is read as it is now, not at the size noted when it was set.
     const qint64 size = file.size();

@@ -1,6 +1,6 @@
 #include "CPackageHierarchyNode.h"
 
-#include "DurableFile.h"
+#include "FolderHandle.h"
 
 #include "CPackageNameIndex.h"
 #include "IPackageDelegate.h"
@@ -347,7 +347,7 @@ bool CPackageHierarchyNode::refreshReferencedSize()
     if (!isReference || !pendingData)
         return false;
     QFile file;
-    if (!DurableFile::openForReading(file, referencedPath()))
+    if (!FolderHandle::openPath(file, referencedPath(), QIODevice::ReadOnly))
         return false;
     // Entry sizes are 32-bit; a larger local file cannot be stored anyway.
     referencedSize = int(qMin<qint64>(file.size(), std::numeric_limits<int>::max()));

@@ -1,6 +1,6 @@
 #include "IPackageDelegate.h"
 
-#include "DurableFile.h"
+#include "FolderHandle.h"
 
 #include "CPackageHierarchyNode.h"
 #include "CPath.h"
@@ -323,7 +323,7 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
                fail(E::shortWrite(size - qMax<qint64>(written, 0), size, E::deviceReason(device)));
     }
     QFile local;
-    if (!DurableFile::openForReading(local, n->referencedPath()))
+    if (!FolderHandle::openPath(local, n->referencedPath(), QIODevice::ReadOnly))
         return fail(E::ReferencedFileOpen);
     return copyDevice(&local, device, local.size(), &m_lastError);
 }
