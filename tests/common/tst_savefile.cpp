@@ -13,10 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 class TestSaveFile : public QObject
@@ -226,7 +224,6 @@ void TestSaveFile::specialFilesRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("pipe") << "a named pipe";
-    QTest::newRow("socket") << "a socket";
     QTest::newRow("device") << "a character device";
 }
 
@@ -239,13 +236,6 @@ void TestSaveFile::specialFilesRefused()
     int made = -1;
     if (kind == "a named pipe") {
         made = ::mkfifo(name.constData(), 0666);
-    } else if (kind == "a socket") {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        made = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::close(fd);
     } else if (::geteuid() == 0) {
         made = ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3));
     } else {

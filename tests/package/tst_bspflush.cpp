@@ -269,6 +269,13 @@ QByteArray toolArchive(const QString &tool, const QString &dir)
     return readFile(dir + "/out.zip");
 }
 
+// Opens the map, adds a file and saves it.
+bool saveWithAFile(const QString &path)
+{
+    CDelegateBSP d;
+    return d.open(path, false) && d.addFile(QByteArray("x"), false, "x.txt") && d.flush(nullptr);
+}
+
 } // namespace
 
 class TestBspFlush : public QObject
@@ -1469,11 +1476,7 @@ private slots:
     void ownerAndGroupKept()
     {
         MapFile file(typicalMap().build());
-        OwnedSave::check(file.path(), [&] {
-            CDelegateBSP d;
-            return d.open(file.path(), false) && d.addFile(QByteArray("x"), false, "x.txt") &&
-                   d.flush(nullptr);
-        });
+        OwnedSave::check(file.path(), [&] { return saveWithAFile(file.path()); });
     }
 
     // Names taken at the last steps of a save, as another user may in a
@@ -1581,11 +1584,7 @@ private slots:
     void accessListKept()
     {
         MapFile file(typicalMap().build());
-        AccessListSave::check(file.path(), [&] {
-            CDelegateBSP d;
-            return d.open(file.path(), false) && d.addFile(QByteArray("x"), false, "x.txt") &&
-                   d.flush(nullptr);
-        });
+        AccessListSave::check(file.path(), [&] { return saveWithAFile(file.path()); });
     }
 
     // A backup that must be a copy (the system lets no one but its owner
