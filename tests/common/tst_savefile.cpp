@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -41,6 +43,8 @@ private slots:
     void linksFollowedAsTheSystemFollowsThem();
     void extractedFileKeepsToItsPlace_data();
     void extractedFileKeepsToItsPlace();
+    void temporaryReplacedBeforeItTakesTheName_data();
+    void temporaryReplacedBeforeItTakesTheName();
 };
 
 namespace {
@@ -412,6 +416,70 @@ void TestSaveFile::extractedFileKeepsToItsPlace()
         QCOMPARE(file.failure("Unable to open"), QString("Unable to open (File exists)"));
     QCOMPARE(readFile(at + "/sub/t.vmt"), after);
     QCOMPARE(QDir(at + "/sub").entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
+}
+
+// Whoever may move names in the folder (the target's owner in a sticky
+// folder, once the temporary file is theirs; any member of a group folder)
+// puts a pipe, a link to a private file or bytes of their own at the
+// temporary file's name before it takes the target's: the save is refused,
+// the target stays as it was, and what they put there stays theirs. Where
+// names cannot be exchanged, the check before the rename finds it.
+void TestSaveFile::temporaryReplacedBeforeItTakesTheName_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("extraction");
+    QTest::addColumn<bool>("exchange");
+    for (const char *planted : {"pipe", "link", "bytes"}) {
+        QTest::addRow("%s, save", planted) << planted << false << true;
+        QTest::addRow("%s, extraction", planted) << planted << true << true;
+    }
+    QTest::newRow("bytes, save, no exchange") << "bytes" << false << false;
+    QTest::newRow("link, extraction, no exchange") << "link" << true << false;
+}
+
+void TestSaveFile::temporaryReplacedBeforeItTakesTheName()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, extraction);
+    QFETCH(bool, exchange);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("shared"), path = folder + "/t.vmt";
+    const QString secret = dir.filePath("private/secret");
+    QVERIFY(writeFile(path, Old) && writeFile(secret, "secret"));
+    // Root saving another user's file in a sticky folder, or extracting
+    // into a folder that another user owns, where the system lets it.
+    const QByteArray shared = QFile::encodeName(folder);
+    if (::geteuid() == 0 && extraction)
+        QVERIFY(::chown(shared.constData(), 65534, 65534) == 0);
+    else if (::geteuid() == 0)
+        QVERIFY(::chmod(shared.constData(), 01777) == 0 &&
+                ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    FolderHandle::setExchangeForTesting(exchange);
+    const CExtractionFolder chosen(folder);
+    std::unique_ptr<CSaveFile> file(extraction ? new CExtractionFile(chosen, "t.vmt")
+                                               : new CSaveFile(path));
+    QVERIFY(file->open(QIODevice::WriteOnly) && file->write("new") == 3);
+    const QStringList made = QDir(folder).entryList({"t.vmt.*.tmp"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    const QString temporary = folder + "/" + made[0];
+    QVERIFY(QFile::rename(temporary, dir.filePath("away")));
+    const QByteArray at = QFile::encodeName(temporary);
+    QVERIFY(planted == "pipe"   ? ::mkfifo(at.constData(), 0666) == 0
+            : planted == "link" ? QFile::link(secret, temporary)
+                                : writeFile(temporary, "theirs"));
+    const bool committed = file->commit();
+    FolderHandle::setExchangeForTesting(true);
+    QVERIFY(!committed);
+    QCOMPARE(file->failure("Write Error: Unable to write"),
+             QString::fromLatin1(FolderHandle::TemporaryReplacedText));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(readFile(path), Old);
+    QCOMPARE(readFile(secret), QByteArray("secret"));
+    struct stat info = {};
+    QVERIFY(::lstat(at.constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & S_IFMT), planted == "pipe"   ? int(S_IFIFO)
+                                         : planted == "link" ? int(S_IFLNK)
+                                                             : int(S_IFREG));
 }
 
 QTEST_MAIN(TestSaveFile)

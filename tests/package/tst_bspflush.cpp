@@ -557,6 +557,8 @@ private slots:
         const QStringList before = editState(d);
         message.replace("<backup>", file.path() + ".backup")
             .replace("<folder>", QFileInfo(file.path()).absolutePath());
+        // An earlier save's backup, which a save that fails keeps.
+        writeFile(file.path() + ".backup", "earlier");
 
         d.failAt(step, item);
         expectFailedFlush(d, message);
@@ -565,11 +567,7 @@ private slots:
 
         QCOMPARE(readFile(file.path()), original);
         QVERIFY(temporaries(file.path()).isEmpty());
-        // Only a failed last step finds the backup made: the old map itself.
-        if (step == Step::Replace)
-            QCOMPARE(readFile(file.path() + ".backup"), original);
-        else
-            QVERIFY(!QFile::exists(file.path() + ".backup"));
+        QCOMPARE(readFile(file.path() + ".backup"), QByteArray("earlier"));
         QCOMPARE(editState(d), before);
         QVERIFY(d.isOpen());
         std::unique_ptr<QByteArray> stored(d.readStored(66));
@@ -577,8 +575,7 @@ private slots:
         QCOMPARE(*stored, QByteArray("r"));
 
         // Nothing was lost: the same edits flush once the fault is gone, and
-        // leave nothing beside the map (the backup a failed swap left is a
-        // second name of it, onto which a rename does nothing).
+        // leave nothing beside the map but its backup.
         d.fault = nullptr;
         QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
         QCOMPARE(MapView(readFile(file.path())).lump(5), QByteArray("new nodes"));
@@ -1140,13 +1137,15 @@ private slots:
         for (int i = 0; i < snapshots.size(); ++i) {
             const QMap<QString, QByteArray> &files = snapshots[i];
             // The map's path holds a whole map, old or new, and a backup
-            // stands at every moment: the map before this save once the new
-            // one is in place.
+            // stands at every moment: the earlier one until the map before
+            // this save takes its name, which it does once the new map is in
+            // place; until then the old map is whole under another name.
             const QByteArray map = files.value("map.bsp");
             QVERIFY2(map == before || map == flushed, qPrintable(QString::number(i)));
             oldMaps += map == before;
             const QByteArray backup = files.value("map.bsp.backup");
-            QVERIFY2(backup == before || (backup == original && map == before),
+            const bool oldAside = map == before || files.key(before).endsWith(".tmp");
+            QVERIFY2(backup == before || (backup == original && oldAside),
                      qPrintable(QString::number(i)));
             // The next session opens it and saves, and the leftovers go.
             QTemporaryDir after;
@@ -1202,9 +1201,9 @@ private slots:
     }
 
     // A save killed part way blocks no later save, which removes its new
-    // file and backup in the making (a name of the map), long names too, but
-    // no link, pipe, file a live save holds or other name. Kills before each
-    // step are checked above.
+    // file, or the old map it moved out on its way to the backup's name,
+    // long names too, but no link, pipe, file a live save holds or other
+    // name. Kills before each step are checked above.
     void killedSaveDoesNotBlockTheNext_data()
     {
         QTest::addColumn<QString>("name");
@@ -1231,7 +1230,8 @@ private slots:
                                    return d.open(path, false) && d.flush(nullptr);
                                }),
                  ChildRun::Failed);
-        QCOMPARE(temporaries(path).size(), step == Step::Backup ? 2 : 1);
+        // The new map, or the old one that the new took the name from.
+        QCOMPARE(temporaries(path).size(), 1);
         QStringList kept{"map.bsp.a1B2c.tmp", "map.bsp.a1-2c3.tmp", "other.bsp.a1B2c3.tmp",
                          "map.bsp.held00.tmp"};
         for (const QString &file : kept + QStringList{"victim", "map.bsp.read00.tmp"})
@@ -1275,33 +1275,44 @@ private slots:
     // user replaces only their own files. Another's map, though writable, is
     // refused before anything is written, with the system's reason, at every
     // save; one's own map beside another's backup saves, its backup beside
-    // theirs.
+    // theirs, or where others hold that name too, under a new name of its
+    // own, which the output gives.
     void sharedFolderSaves_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("member");
-        QTest::newRow("sticky, all may write") << 01777 << false;
-        QTest::newRow("sticky, the group may write") << 03770 << true;
+        QTest::addColumn<QString>("ownName");
+        QTest::newRow("sticky, all may write") << 01777 << false << "free";
+        QTest::newRow("sticky, the group may write") << 03770 << true << "free";
+        QTest::newRow("sticky, both backup names taken by a file") << 01777 << false << "file";
+        QTest::newRow("sticky, both backup names taken by a folder") << 03770 << true << "folder";
     }
 
     void sharedFolderSaves()
     {
         QFETCH(int, mode);
         QFETCH(bool, member);
+        QFETCH(QString, ownName);
         const group *games = ::getgrnam("games");
         if (::geteuid() != 0 || !games)
             QSKIP("Needs files of other users and a group besides root's: run as root");
         QTemporaryDir dir;
         const QByteArray original = typicalMap().build();
         const QString others = dir.filePath("others.bsp"), own = dir.filePath("own.bsp");
+        const QString ownBackup = own + ".65534.backup";
         writeFile(others, original);
         writeFile(own, original);
         writeFile(own + ".backup", "theirs");
+        if (ownName == "file")
+            writeFile(ownBackup, "theirs too");
+        else if (ownName == "folder")
+            QVERIFY(QDir().mkdir(ownBackup));
         QVERIFY(::chown(QFile::encodeName(dir.path()), 0, games->gr_gid) == 0 &&
                 ::chmod(QFile::encodeName(dir.path()), mode) == 0 &&
                 ::chown(QFile::encodeName(others), 65533, games->gr_gid) == 0 &&
                 ::chmod(QFile::encodeName(others), 0666) == 0 &&
                 ::chown(QFile::encodeName(own + ".backup"), 65533, 65533) == 0 &&
+                (ownName == "free" || ::chown(QFile::encodeName(ownBackup), 65533, 65533) == 0) &&
                 ::chown(QFile::encodeName(own), 65534, 65534) == 0);
         const QString refused = E::Bsp::notReplaceable(others, "Operation not permitted");
         ChildRun::Limits nobody{true};
@@ -1313,8 +1324,19 @@ private slots:
                     theirs.flush(nullptr) || theirs.lastError() != refused)
                     return false;
                 const QByteArray before = readFile(own);
-                if (!mine.open(own, false) || !mine.addFile("x", false, added) ||
-                    !mine.flush(nullptr) || readFile(own + ".65534.backup") != before)
+                FlushSyncronizer s;
+                if (!mine.open(own, false) || !mine.addFile("x", false, added) || !mine.flush(&s))
+                    return false;
+                // Where the backup went, if not to this user's own name: the
+                // output says.
+                QString kept = ownBackup;
+                if (ownName != "free") {
+                    const QString told = s.messages().value(0).text;
+                    kept = told.section('"', 1, 1);
+                    if (told != E::Bsp::backupElsewhere(kept) || kept == ownBackup)
+                        return false;
+                }
+                if (readFile(kept) != before)
                     return false;
             }
             return true;
@@ -1324,6 +1346,8 @@ private slots:
         QCOMPARE(result, ChildRun::Succeeded);
         QCOMPARE(readFile(others), original);
         QCOMPARE(readFile(own + ".backup"), QByteArray("theirs"));
+        if (ownName == "file")
+            QCOMPARE(readFile(ownBackup), QByteArray("theirs too"));
         // Nothing was written for the refused saves.
         QVERIFY(!QFileInfo::exists(others + ".backup"));
         QVERIFY(temporaries(others).isEmpty());
@@ -1456,12 +1480,10 @@ private slots:
         const QString text = QString::fromLatin1(FolderHandle::MovedText).arg(folder);
         expectFailedFlush(d,
                           inItsPlace == "nothing" ? text + " (No such file or directory)" : text);
-        // Only the last step finds the backup made: the old map itself.
-        const QStringList left = step == Step::Replace ? QStringList{"map.bsp", "map.bsp.backup"}
-                                                       : QStringList{"map.bsp"};
-        QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), left);
-        for (const QString &name : left)
-            QCOMPARE(readFile(moved + "/" + name), old);
+        // Moved after the new map took the name, the old one is put back.
+        QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"map.bsp"});
+        QCOMPARE(readFile(moved + "/map.bsp"), old);
         QCOMPARE(QDir(dir.filePath("other")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
         if (inItsPlace == "folder")
@@ -1482,9 +1504,11 @@ private slots:
     // Names taken at the last steps of a save, as another user may in a
     // folder they share: only the file the save wrote takes the map's name,
     // and only from the map it opened; the backup is that map whatever its
-    // name holds, read back and kept through their own handles, never by
-    // name (a pipe at a name blocks nothing); once the new map has its name,
-    // the delegate holds the file it wrote. What others put anywhere stays.
+    // names hold, read back and kept through their own handles, never by
+    // name (a pipe at a name blocks nothing), and takes its name only once
+    // the new map has the map's: a refused save keeps the earlier backup.
+    // Once the new map has its name, the delegate holds the file it wrote.
+    // What others put anywhere stays.
     void namesTakenUnderTheSave_data()
     {
         QTest::addColumn<Step>("step");
@@ -1494,11 +1518,15 @@ private slots:
         QTest::newRow("pipe at the temporary's name")
             << Step::ReadBack << "temporary away, a pipe in its place" << temporary;
         QTest::newRow("another map at the temporary's name")
-            << Step::Backup << "another map at the temporary's name" << temporary;
-        QTest::newRow("link at the map's name, backing up")
-            << Step::Backup << "map away, a link in its place" << map;
+            << Step::Replace << "another map at the temporary's name" << temporary;
+        QTest::newRow("link at the map's name, replacing")
+            << Step::Replace << "map away, a link in its place" << map;
         QTest::newRow("another file at the map's name, replacing")
             << Step::Replace << "map away, a file in its place" << map;
+        QTest::newRow("link at the old map's name, backing up")
+            << Step::Backup << "old map away, a link in its place" << QString();
+        QTest::newRow("another file at the old map's name, backing up")
+            << Step::Backup << "old map away, a file in its place" << QString();
         QTest::newRow("another file at the map's name once saved")
             << Step::Reopen << "map away, a file in its place" << QString();
     }
@@ -1515,15 +1543,19 @@ private slots:
         const QByteArray planted = canonicalMap(20, false).build();
         QVERIFY(QDir().mkpath(dir.filePath("private")));
         writeFile(path, original);
+        writeFile(path + ".backup", "earlier");
         writeFile(secret, "secret");
         FaultyMap d;
         QVERIFY(d.open(path, false) && d.addFile(QByteArray("new"), false, "new.txt"));
         QString temporary;
         bool changed = false;
+        const bool linked = change.endsWith("a link in its place");
         d.fault = [&](Step s, int item) {
             if (s != step || item != 0 || !temporary.isEmpty())
                 return false;
+            // At the backup, the old map has the temporary's name.
             temporary = dir.filePath(temporaries(path).value(0));
+            const QString taken = change.startsWith("map away") ? path : temporary;
             if (change.startsWith("temporary")) {
                 changed = QFile::rename(temporary, away) &&
                           ::mkfifo(QFile::encodeName(temporary), 0666) == 0;
@@ -1531,10 +1563,9 @@ private slots:
                 changed = QFile::remove(temporary);
                 writeFile(temporary, planted);
             } else {
-                changed = QFile::rename(path, away) &&
-                          (change.endsWith("a file in its place") || QFile::link(secret, path));
-                if (change.endsWith("a file in its place"))
-                    writeFile(path, "theirs");
+                changed = QFile::rename(taken, away) && (!linked || QFile::link(secret, taken));
+                if (!linked)
+                    writeFile(taken, "theirs");
             }
             return false;
         };
@@ -1547,15 +1578,25 @@ private slots:
             return;
 
         QCOMPARE(readFile(secret), QByteArray("secret"));
-        if (step == Step::Reopen) {
-            // Saved: the delegate reads the new map, under whatever name.
-            QCOMPARE(readFile(path), QByteArray("theirs"));
-            QVERIFY(readFile(away).contains("new.txt"));
+        if (message.isEmpty()) {
+            // Saved: the backup is the map that was opened, whatever its
+            // names held, and the delegate reads the new map.
+            QCOMPARE(readFile(path + ".backup"), original);
+            QVERIFY(!QFileInfo(path + ".backup").isSymLink());
+            const QString saved = step == Step::Reopen ? away : path;
+            QVERIFY(readFile(saved).contains("new.txt"));
+            if (step == Step::Backup)
+                QCOMPARE(readFile(away), original);
             std::unique_ptr<QByteArray> added(d.readStored(d.findFile("new.txt")->entryIndex));
             QVERIFY(added && *added == "new");
-            QCOMPARE(readFile(path + ".backup"), original);
+            // What the other put in place stays theirs.
+            const QString theirs = step == Step::Reopen ? path : temporary;
+            QCOMPARE(QFileInfo(theirs).isSymLink(), linked);
+            QCOMPARE(readFile(theirs), linked ? QByteArray("secret") : QByteArray("theirs"));
             return;
         }
+        // Refused: nothing moved, and the earlier backup stands.
+        QCOMPARE(readFile(path + ".backup"), QByteArray("earlier"));
         if (!change.startsWith("map away")) {
             QCOMPARE(readFile(path), original);
             struct stat info = {};
@@ -1569,13 +1610,12 @@ private slots:
             d.fault = nullptr;
             QVERIFY2(d.isOpen() && d.flush(nullptr), qPrintable(d.lastError()));
             QVERIFY(readFile(path).contains("new.txt"));
+            QCOMPARE(readFile(path + ".backup"), original);
             return;
         }
-        // The backup is the map that was opened, not what its name held.
         QCOMPARE(readFile(away), original);
-        QCOMPARE(readFile(path + ".backup"), original);
-        QCOMPARE(QFileInfo(path).isSymLink(), change.endsWith("a link in its place"));
-        if (!QFileInfo(path).isSymLink())
+        QCOMPARE(QFileInfo(path).isSymLink(), linked);
+        if (!linked)
             QCOMPARE(readFile(path), QByteArray("theirs"));
         QCOMPARE(QDir(dir.path()).entryList({"*.tmp"}, QDir::AllEntries | QDir::System),
                  QStringList());
@@ -1587,19 +1627,26 @@ private slots:
         AccessListSave::check(file.path(), [&] { return saveWithAFile(file.path()); });
     }
 
-    // A backup that must be a copy (the system lets no one but its owner
-    // link a set-user-id file) hands on no right the saver lacks, and a copy
-    // that runs out of room says why.
+    // The backup is the old map itself where the file system exchanges
+    // names. Where it does not, it is a second name made ahead, and one that
+    // must be a copy (the system lets no one but its owner link a
+    // set-user-id file) hands on no right the saver lacks; a copy that runs
+    // out of room says why.
     void copiedBackup_data()
     {
+        QTest::addColumn<bool>("exchange");
         QTest::addColumn<bool>("full");
-        QTest::newRow("copied") << false;
-        QTest::newRow("no room for the copy") << true;
+        QTest::addColumn<QString>("backup");
+        QTest::newRow("the old map itself") << true << false << "0:G 4775 1";
+        QTest::newRow("copied") << false << false << "65534:G 775 1";
+        QTest::newRow("no room for the copy") << false << true << QString();
     }
 
     void copiedBackup()
     {
+        QFETCH(bool, exchange);
         QFETCH(bool, full);
+        QFETCH(QString, backup);
         const group *games = ::getgrnam("games");
         if (::geteuid() != 0 || !games || readFile("/proc/sys/fs/protected_hardlinks") != "1\n")
             QSKIP("Needs root, a group besides root's and protected hard links");
@@ -1616,6 +1663,7 @@ private slots:
         const QString message =
             E::Bsp::backupFailed(path + ".backup", QString::fromLocal8Bit(std::strerror(EFBIG)));
         const ChildRun::Result result = ChildRun::run(member, [&] {
+            FolderHandle::setExchangeForTesting(exchange);
             CDelegateBSP d;
             if (!d.open(path, false) || !d.remove("readme.txt"))
                 return false;
@@ -1650,7 +1698,7 @@ private slots:
         }
         QCOMPARE(readFile(path + ".backup"), original);
         const QString group = QString::number(games->gr_gid);
-        QCOMPARE(owned(path + ".backup"), "65534:" + group + " 775 1");
+        QCOMPARE(owned(path + ".backup"), backup.replace('G', group));
         QCOMPARE(owned(path), "65534:" + group + " 775 1");
     }
 

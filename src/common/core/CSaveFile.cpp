@@ -245,16 +245,25 @@ bool CSaveFile::commit()
         m_folder.remove(m_temporary, m_temporaryId);
         return failWhole(m_folder.movedMessage());
     }
+    // Only the file this save wrote takes the name: one put at the
+    // temporary's name meanwhile (a pipe, a link, another's bytes) is found
+    // out, before the rename or by what the exchange moved, and the target
+    // stays as it was.
     QString reason;
-    if (atPath ? m_folder.replace(m_temporary, m_name, &reason)
-               : m_folder.replaceOnly(m_temporary, m_name, m_old.id, &reason)) {
+    const FolderHandle::Swap swap =
+        atPath ? m_folder.replaceWhatever(m_temporary, m_temporaryId, m_name, &reason)
+               : m_folder.replaceExactly(m_temporary, m_temporaryId, m_name, m_old.id, &reason);
+    if (swap == FolderHandle::Swap::Done) {
         m_folder.sync();
         return true;
     }
     // The bytes are whole and on the disk: only putting the temporary file
     // under its name in the folder failed.
     m_folder.remove(m_temporary, m_temporaryId);
-    return failFolder(reason);
+    if (swap == FolderHandle::Swap::SourceReplaced)
+        return failWhole(QString::fromLatin1(FolderHandle::TemporaryReplacedText));
+    // Another file took the name since the save began: it keeps it.
+    return failFolder(swap == FolderHandle::Swap::TargetReplaced ? systemReason(EEXIST) : reason);
 }
 
 void CSaveFile::discard()

@@ -52,8 +52,10 @@ public:
     // Writes out the last buffered bytes, gives the file the target's owner,
     // group and mode, syncs it and lets it take the target's name. Fails,
     // dropping the temporary file, when any of this fails (a disk that fills
-    // up), errorString() keeping the system's reason, or when the folder was
-    // moved meanwhile.
+    // up), errorString() keeping the system's reason, when the folder was
+    // moved meanwhile, or when another file took the temporary file's name
+    // (FolderHandle::TemporaryReplacedText): the name is given only from the
+    // file this save wrote, checked by its identity.
     bool commit();
     // The target.
     QString fileName() const override;

@@ -24,6 +24,11 @@
 namespace {
 
 constexpr qint64 CopyChunk = 1 << 20;
+const QString TemporaryEnd = QStringLiteral(".tmp");
+// Whether names may be exchanged where the system can (tests turn it off).
+bool exchangeAllowed = true;
+// How often a name that keeps changing under a save is looked at again.
+constexpr int ReplaceTries = 4;
 // New names tried before a folder is taken to be full of them.
 constexpr int FreshNameTries = 32;
 
@@ -325,13 +330,13 @@ bool FolderHandle::create(QFile &file, const QString &name, quint32 mode,
 
 namespace {
 
-// Calls `make` with new names beside `target` until one is free: false from
-// `make` with the name then taken means another file had it.
-QString freshName(const FolderHandle &folder, const QString &target, QString *error,
-                  const std::function<bool(const QString &, QString *)> &make)
+// Calls `make` with new names beside `target` ending in `end` until one is
+// free: false from `make` with the name then taken means another file had it.
+QString freshName(const FolderHandle &folder, const QString &target, const QString &end,
+                  QString *error, const std::function<bool(const QString &, QString *)> &make)
 {
     for (int i = 0; i < FreshNameTries; ++i) {
-        const QString name = QFileInfo(SiblingName::temporary(folder.filePath(target))).fileName();
+        const QString name = QFileInfo(SiblingName::fresh(folder.filePath(target), end)).fileName();
         QString reason;
         if (make(name, &reason))
             return name;
@@ -349,7 +354,7 @@ QString freshName(const FolderHandle &folder, const QString &target, QString *er
 QString FolderHandle::createBeside(QFile &file, const QString &target, quint32 mode,
                                    QIODevice::OpenMode openMode, QString *error) const
 {
-    return freshName(*this, target, error, [&](const QString &name, QString *reason) {
+    return freshName(*this, target, TemporaryEnd, error, [&](const QString &name, QString *reason) {
         return create(file, name, mode, openMode, reason);
     });
 }
@@ -401,13 +406,36 @@ bool FolderHandle::placeNew(const QString &from, const QString &to, QString *err
 #endif
 }
 
-bool FolderHandle::replaceOnly(const QString &from, const QString &to,
-                               const DurableFile::FileId &old, QString *error) const
+FolderHandle::Swap FolderHandle::exchange(const QString &from, const DurableFile::FileId &made,
+                                          const QString &to, const DurableFile::FileId &old,
+                                          QString *error) const
 {
-    const DurableFile::FileId now = stateAt(to).id;
-    if (!now.isValid())
-        return placeNew(from, to, error);
-    return now == old ? replace(from, to, error) : failedWith(error, EEXIST);
+    // Checked first, so that as a rule no other file is ever moved.
+    if (stateAt(from).id != made)
+        return Swap::SourceReplaced;
+    if (stateAt(to).id != old)
+        return Swap::TargetReplaced;
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+    if (!exchangeAllowed)
+        return Swap::Unsupported;
+    const QByteArray source = encoded(from), target = encoded(to);
+    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE) !=
+        0) {
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP)
+            return Swap::Unsupported;
+        failedWith(error, errno);
+        return Swap::Failed;
+    }
+    const bool madeIn = stateAt(to).id == made;
+    if (madeIn && stateAt(from).id == old)
+        return Swap::Done;
+    // Another file took part meanwhile: each name gets back what it had.
+    ::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE);
+    return madeIn ? Swap::TargetReplaced : Swap::SourceReplaced;
+#else
+    Q_UNUSED(error)
+    return Swap::Unsupported;
+#endif
 }
 
 FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
@@ -415,13 +443,11 @@ FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
                                                 const DurableFile::FileId &old,
                                                 QString *error) const
 {
-    // Checked first, so that as a rule no other file is ever moved.
-    if (stateAt(from).id != made)
-        return Swap::SourceReplaced;
-    const DurableFile::FileId now = stateAt(to).id;
-    if (old.isValid() ? now != old : now.isValid())
-        return Swap::TargetReplaced;
     if (!old.isValid()) {
+        if (stateAt(from).id != made)
+            return Swap::SourceReplaced;
+        if (stateAt(to).id.isValid())
+            return Swap::TargetReplaced;
         // Only while nothing has the name; then what took it is checked.
         if (!placeNew(from, to, error))
             return stateAt(to).id.isValid() ? Swap::TargetReplaced : Swap::Failed;
@@ -430,26 +456,50 @@ FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
         placeNew(to, from);
         return Swap::SourceReplaced;
     }
-#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
-    const QByteArray source = encoded(from), target = encoded(to);
-    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE) ==
-        0) {
-        const bool madeIn = stateAt(to).id == made;
-        if (madeIn && stateAt(from).id == old) {
-            remove(from, old);
-            return Swap::Done;
-        }
-        // Another file took part meanwhile: each name gets back what it had.
-        ::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE);
-        return madeIn ? Swap::TargetReplaced : Swap::SourceReplaced;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
-        failedWith(error, errno);
-        return Swap::Failed;
-    }
-#endif
-    // No exchange on this file system: the checks above stand.
+    const Swap swap = exchange(from, made, to, old, error);
+    if (swap == Swap::Done)
+        remove(from, old);
+    if (swap != Swap::Unsupported)
+        return swap;
+    // No exchange on this file system: the checks exchange() made stand.
     return replace(from, to, error) ? Swap::Done : Swap::Failed;
+}
+
+FolderHandle::Swap FolderHandle::replaceWhatever(const QString &from,
+                                                 const DurableFile::FileId &made, const QString &to,
+                                                 QString *error) const
+{
+    Swap swap = Swap::TargetReplaced;
+    for (int i = 0; i < ReplaceTries && swap == Swap::TargetReplaced; ++i) {
+        const DurableFile::FileState now = stateAt(to);
+        // A rename would refuse it too; an exchange would move it aside.
+        if (now.isFolder()) {
+            failedWith(error, EISDIR);
+            return Swap::Failed;
+        }
+        swap = replaceExactly(from, made, to, now.id, error);
+    }
+    return swap;
+}
+
+FolderHandle::Swap FolderHandle::placeBeside(const QString &from, const DurableFile::FileId &made,
+                                             const QString &target, const QString &end,
+                                             QString *placed, QString *error) const
+{
+    Swap swap = Swap::Failed;
+    const QString name = freshName(*this, target, end, error, [&](const QString &fresh, QString *) {
+        swap = replaceExactly(from, made, fresh, DurableFile::FileId(), error);
+        // Only a taken name is worth another; a moved source ends it.
+        return swap != Swap::TargetReplaced;
+    });
+    if (placed)
+        *placed = swap == Swap::Done ? name : QString();
+    return name.isEmpty() ? Swap::Failed : swap;
+}
+
+void FolderHandle::setExchangeForTesting(bool available)
+{
+    exchangeAllowed = available;
 }
 
 namespace {
@@ -520,7 +570,8 @@ bool FolderHandle::mayReplace(const DurableFile::FileState &entry) const
 #endif
 }
 
-bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error) const
+bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error,
+                              DurableFile::FileId &made) const
 {
 #ifdef Q_OS_LINUX
     struct stat file;
@@ -530,6 +581,7 @@ bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error) con
         const QByteArray name = encoded(to);
         // The open file itself, never what its name holds now: directly
         // where this user may, else through its entry in /proc.
+        made = DurableFile::stateFrom(file).id;
         if (::linkat(handle, "", m_handle, name.constData(), AT_EMPTY_PATH) == 0 ||
             ::linkat(AT_FDCWD, ("/proc/self/fd/" + QByteArray::number(handle)).constData(),
                      m_handle, name.constData(), AT_SYMLINK_FOLLOW) == 0)
@@ -542,10 +594,11 @@ bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error) con
             return failedWith(error, errno);
     }
 #endif
-    return copy(handle, to, error);
+    return copy(handle, to, error, made);
 }
 
-bool FolderHandle::copy(int handle, const QString &to, QString *error) const
+bool FolderHandle::copy(int handle, const QString &to, QString *error,
+                        DurableFile::FileId &made) const
 {
 #ifdef Q_OS_UNIX
     // Closed to others until it is whole: then it takes the file's own
@@ -579,7 +632,7 @@ bool FolderHandle::copy(int handle, const QString &to, QString *error) const
     if (copied)
         DurableFile::takeOwnership(target.handle(), state, AccessList::of(handle));
     copied = copied && DurableFile::sync(target, error);
-    const DurableFile::FileId made = DurableFile::idOf(target);
+    made = DurableFile::idOf(target);
     target.close();
     if (!copied)
         remove(to, made);
@@ -587,15 +640,22 @@ bool FolderHandle::copy(int handle, const QString &to, QString *error) const
 #else
     Q_UNUSED(handle)
     Q_UNUSED(to)
+    Q_UNUSED(made)
     return failedWith(error, ENOTSUP);
 #endif
 }
 
-QString FolderHandle::linkOrCopyBeside(int handle, const QString &name, QString *error) const
+QString FolderHandle::linkOrCopyBeside(int handle, const QString &name, QString *error,
+                                       DurableFile::FileId *made) const
 {
-    return freshName(*this, name, error, [&](const QString &fresh, QString *reason) {
-        return linkOrCopy(handle, fresh, reason);
-    });
+    DurableFile::FileId second;
+    const QString fresh =
+        freshName(*this, name, TemporaryEnd, error, [&](const QString &candidate, QString *reason) {
+            return linkOrCopy(handle, candidate, reason, second);
+        });
+    if (made)
+        *made = fresh.isEmpty() ? DurableFile::FileId() : second;
+    return fresh;
 }
 
 bool FolderHandle::sync() const

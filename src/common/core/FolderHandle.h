@@ -19,6 +19,10 @@ public:
     // "File Error: The folder \"<folder>\" was moved during the save"
     static constexpr const char MovedText[] =
         "File Error: The folder \"%1\" was moved during the save";
+    // A save whose temporary file another name took meanwhile: only the file
+    // the save wrote is ever given the target's name.
+    static constexpr const char TemporaryReplacedText[] =
+        "File Error: The temporary file was taken away or replaced";
     // As the system: a path that runs through more links names no file.
     static constexpr int MaxLinks = 40;
 
@@ -88,12 +92,7 @@ public:
     // Gives `from` the name `to` in one step where nothing has that name, and
     // fails with the system's reason where something does.
     bool placeNew(const QString &from, const QString &to, QString *error = nullptr) const;
-    // replace() where the file `old` still has the name `to`, placeNew() where
-    // nothing has it: a file that took the name meanwhile keeps it, and this
-    // fails with the system's "File exists".
-    bool replaceOnly(const QString &from, const QString &to, const DurableFile::FileId &old,
-                     QString *error = nullptr) const;
-    // How replaceExactly() went.
+    // How a checked rename went.
     enum class Swap
     {
         Done,
@@ -103,16 +102,37 @@ public:
         SourceReplaced,
         // The system refused; the error says why.
         Failed,
+        // exchange() only: the file system exchanges no names.
+        Unsupported,
     };
+    // Exchanges the names `from` and `to` in one step, where `from` holds the
+    // file `made` and `to` the file `old`: both are checked first, and what
+    // came out and what went in are checked after, each name getting back what
+    // it had where either is another file. Once Done, `to` holds `made` and
+    // `from` holds `old`, which is left there.
+    Swap exchange(const QString &from, const DurableFile::FileId &made, const QString &to,
+                  const DurableFile::FileId &old, QString *error = nullptr) const;
     // Gives the file `made`, named `from`, the name `to` while that name
     // holds the file `old` (nothing, where `old` is invalid), in one step,
-    // and removes `old` from the folder. Both names are checked first; then,
-    // where the system exchanges two names atomically, the two are exchanged
-    // and what came out and what went in are checked again (and exchanged
-    // back where either is another file). A file put at `from` that took a
-    // free name `to` goes back.
+    // and removes `old` from the folder: exchange() where the file system
+    // has it (and `old` is then removed by its identity), else a rename
+    // after the same checks. A file put at `from` that took a free name `to`
+    // goes back.
     Swap replaceExactly(const QString &from, const DurableFile::FileId &made, const QString &to,
                         const DurableFile::FileId &old, QString *error = nullptr) const;
+    // replaceExactly() of whatever file `to` holds when the step is taken
+    // (not a folder, which is refused with the system's "Is a directory"):
+    // only `from` counts by its identity.
+    Swap replaceWhatever(const QString &from, const DurableFile::FileId &made, const QString &to,
+                         QString *error = nullptr) const;
+    // Gives the file `made`, named `from`, a name beside `target` that no
+    // other file had (SiblingName::fresh() with `end`), checked as
+    // replaceExactly() checks a free name; that name in `placed`.
+    Swap placeBeside(const QString &from, const DurableFile::FileId &made, const QString &target,
+                     const QString &end, QString *placed, QString *error = nullptr) const;
+    // For tests: as a file system that exchanges no names (false), or as
+    // this one (true).
+    static void setExchangeForTesting(bool available);
     // Opens the entry `name`, a regular file that is there already, as `file`
     // with `openMode`: never what a link there names; a folder, pipe, socket
     // or device is refused without waiting on it. False with `error` set
@@ -132,16 +152,17 @@ public:
     // file system has them, else a copy read from the handle, closed to
     // others while it is written, then given the file's owner, group, mode
     // and access list, and synced. The new name, or empty with `error` set
-    // (the system's reason).
-    QString linkOrCopyBeside(int handle, const QString &name, QString *error = nullptr) const;
+    // (the system's reason); `made` the identity of what it names.
+    QString linkOrCopyBeside(int handle, const QString &name, QString *error = nullptr,
+                             DurableFile::FileId *made = nullptr) const;
     // Makes the folder's entries (a rename in it) durable. Best effort: where
     // a folder cannot be synced this does nothing and returns true.
     bool sync() const;
 
 private:
     void fail(int code);
-    bool linkOrCopy(int handle, const QString &to, QString *error) const;
-    bool copy(int handle, const QString &to, QString *error) const;
+    bool linkOrCopy(int handle, const QString &to, QString *error, DurableFile::FileId &made) const;
+    bool copy(int handle, const QString &to, QString *error, DurableFile::FileId &made) const;
 
     int m_handle = -1;
     QString m_path;

@@ -80,12 +80,17 @@ QString backup(const QString &target)
     return of(target, QStringLiteral(".backup"));
 }
 
-QString temporary(const QString &target, int room)
+QString fresh(const QString &target, const QString &end, int room)
 {
     QString random(RandomLetters, QLatin1Char('0'));
     for (QChar &c : random)
         c = QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
-    return temporaryWith(target, random, room);
+    return of(target, QLatin1Char('.') + random + end, room);
+}
+
+QString temporary(const QString &target, int room)
+{
+    return fresh(target, QLatin1String(TemporaryEnd), room);
 }
 
 bool isTemporary(const QString &target, const QString &name)

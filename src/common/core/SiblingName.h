@@ -15,9 +15,11 @@ namespace SiblingName {
 QString of(const QString &target, const QString &suffix, int room = 0);
 // The backup of `target`: "<target>.backup" where that fits.
 QString backup(const QString &target);
-// A name for a new temporary file beside `target`, different on every call:
-// of(target, "." + six random letters and digits + ".tmp"), leaving `room`
-// bytes of the folder's limit for a suffix added later.
+// A name beside `target` different on every call: of(target, "." + six
+// random letters and digits + `end`), leaving `room` bytes of the folder's
+// limit for a suffix added later.
+QString fresh(const QString &target, const QString &end, int room = 0);
+// A name for a new temporary file beside `target`: fresh() ending ".tmp".
 QString temporary(const QString &target, int room = 0);
 // True when `name`, a file name in the folder of `target`, is one that
 // temporary(target) gives (`room` 0): the target's part and the suffix as

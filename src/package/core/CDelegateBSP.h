@@ -149,9 +149,12 @@ public:
         FinishTemporary, // writing out the temporary file's buffer
         SyncTemporary,   // syncing the temporary file to disk
         ReadBack,        // opening the written temporary file as a map
-        Backup,          // the backup: item 0 linking or copying the map to a new
-                         // name, 1 renaming that onto the backup's name
-        Replace,         // renaming the temporary file over the map
+        Replace,         // giving the temporary file the map's name
+        Backup,          // the backup, once the new map has the map's name:
+                         // item 0 before the old map is kept (where names
+                         // cannot be exchanged, before it gets a second name,
+                         // ahead of the replacement), 1 before renaming it
+                         // onto the backup's name
         Reopen,          // opening the new map: item 0 read-write, 1 read-only
     };
 
@@ -249,11 +252,29 @@ private:
     // backup (a map deleted while open has none: the new one takes its free
     // name), and holds the new map through the rewrite's own handle. False
     // with the message to report: the old map still open, unless the new one
-    // has its name and could not be taken up.
-    bool swapFlushedFile(CBspRewrite &rewrite, QString &message);
-    // Gives the open map (whatever its name holds now) the backup's name.
-    // False with the message.
-    bool makeBackup(QString &message) const;
+    // has its name and could not be taken up. `notice`: what the output is
+    // told besides, where the backup stands elsewhere or could not be kept.
+    bool swapFlushedFile(CBspRewrite &rewrite, QString &message, QString &notice);
+    // The old map as the backup takes it: its name and which file it is.
+    struct OldMap
+    {
+        QString name;
+        DurableFile::FileId id;
+    };
+    // A second name of the open map itself (a link, or a copy where it must
+    // be), whatever its name holds now; no name, with `reason`, where none
+    // can be made.
+    OldMap secondName(QString &reason) const;
+    // Once the new map (`newMap`) has the map's name, gives the old one the
+    // backup's name. Where it cannot, the old map goes back under its name
+    // and this fails with the message; where even that cannot be, the new
+    // map stays, and `notice` says there is no backup.
+    bool keepBackup(OldMap old, const DurableFile::FileId &newMap, QString &message,
+                    QString &notice) const;
+    // Renames the old map onto the backup's name, another user's backup
+    // left where it is: this user's own beside it, or where others took both
+    // names, one under a new name, which `notice` tells.
+    bool nameBackup(const OldMap &old, QString &notice, QString &reason) const;
     // Why a save of the map must not start, or go on, as the lock and the
     // map's name stand; empty where it may.
     QString saveRefusal(const SaveLock &lock) const;

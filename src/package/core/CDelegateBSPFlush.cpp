@@ -64,12 +64,13 @@ bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
     SaveLock lock(m_file);
     CBspRewrite rewrite(*this, syncronizer, lock);
     QString message = saveRefusal(lock);
+    QString notice;
     bool done = false;
     if (message.isEmpty()) {
         if (!(done = rewrite.run()))
             message = rewrite.message();
         else
-            done = swapFlushedFile(rewrite, message);
+            done = swapFlushedFile(rewrite, message, notice);
     }
     if (!done) {
         m_lastError = message;
@@ -81,63 +82,102 @@ bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
         return false;
     }
     adoptRewrite(rewrite, syncronizer);
-    if (isReadOnly()) {
-        addWarning(QString::fromLatin1(E::Bsp::ReopenedReadOnly));
+    for (const QString &warning :
+         {notice, isReadOnly() ? QString::fromLatin1(E::Bsp::ReopenedReadOnly) : QString()}) {
+        if (warning.isEmpty())
+            continue;
+        addWarning(warning);
         if (syncronizer)
-            syncronizer->addMessage(QString::fromLatin1(E::Bsp::ReopenedReadOnly), false);
+            syncronizer->addMessage(warning, false);
     }
     if (syncronizer)
         syncronizer->finish();
     return true;
 }
 
-bool CDelegateBSP::makeBackup(QString &message) const
+CDelegateBSP::OldMap CDelegateBSP::secondName(QString &reason) const
 {
-    // A second name of the open map itself, whatever its name holds by now,
-    // made under a new name of its own, then renamed onto the backup's: the
-    // backup's name holds a whole backup at every moment, and one that an
-    // earlier save left (which the user may not remove in a shared folder)
-    // is replaced rather than in the way.
-    const QString map = m_folder.filePath(m_savedName);
-    const QString backupName = QFileInfo(SiblingName::backup(map)).fileName();
-    // Another user's backup in a shared folder is that user's alone to
-    // replace: this user's own stands beside it.
-    const QString own = QFileInfo(SiblingName::of(map, QLatin1Char('.') + DurableFile::userTag() +
-                                                           QStringLiteral(".backup")))
-                            .fileName();
-    QString reason = QStringLiteral("Unknown error");
-    const QString made = flushFault(FlushStep::Backup, 0)
-                             ? QString()
-                             : m_folder.linkOrCopyBeside(m_file.handle(), m_savedName, &reason);
-    const DurableFile::FileId madeId =
-        made.isEmpty() ? DurableFile::FileId() : m_folder.stateAt(made).id;
-    const bool ready = madeId.isValid() && !flushFault(FlushStep::Backup, 1);
-    const bool moved = ready && !m_folder.atItsPath();
-    const bool named =
-        ready && !moved &&
-        (m_folder.replace(made, backupName, &reason) ||
-         (m_folder.isOthersFile(backupName) && m_folder.replace(made, own, &reason)));
-    // Still there after a rename too: rename(2) between two names of one
-    // file (a backup that a failed swap left as a second name of the map)
-    // does nothing.
-    if (madeId.isValid())
-        m_folder.remove(made, madeId);
-    if (!named)
-        message = moved ? m_folder.movedMessage()
-                        : E::Bsp::backupFailed(m_folder.filePath(backupName), reason);
-    return named;
+    OldMap second;
+    second.name = m_folder.linkOrCopyBeside(m_file.handle(), m_savedName, &reason, &second.id);
+    return second;
 }
 
-bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
+bool CDelegateBSP::nameBackup(const OldMap &old, QString &notice, QString &reason) const
+{
+    // An earlier backup is replaced rather than in the way; another user's
+    // in a shared folder is that user's alone to replace, and this user's
+    // own stands beside it.
+    const QString map = m_folder.filePath(m_savedName);
+    const QString ownEnd = QLatin1Char('.') + DurableFile::userTag() + QStringLiteral(".backup");
+    for (const QString &path : {SiblingName::backup(map), SiblingName::of(map, ownEnd)}) {
+        const QString name = QFileInfo(path).fileName();
+        const DurableFile::FileState earlier = m_folder.stateAt(name);
+        FolderHandle::Swap swap = FolderHandle::Swap::Failed;
+        if (earlier.isFolder())
+            reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+        else
+            swap = m_folder.replaceExactly(old.name, old.id, name, earlier.id, &reason);
+        if (swap == FolderHandle::Swap::Done)
+            return true;
+        if (swap == FolderHandle::Swap::SourceReplaced) {
+            reason = QString::fromLatin1(E::Bsp::TemporaryReplaced);
+            return false;
+        }
+        // What is this user's own in the way stays there, and so does the map.
+        if (!m_folder.isOthersFile(name))
+            return false;
+    }
+    // Others took both names: a backup of this user's own, under a new name.
+    QString placed;
+    if (m_folder.placeBeside(old.name, old.id, m_savedName, ownEnd, &placed, &reason) !=
+        FolderHandle::Swap::Done)
+        return false;
+    notice = E::Bsp::backupElsewhere(m_folder.filePath(placed));
+    return true;
+}
+
+bool CDelegateBSP::keepBackup(OldMap old, const DurableFile::FileId &newMap, QString &message,
+                              QString &notice) const
+{
+    // The backup takes its name only now that the new map has the map's
+    // name: a save refused before leaves an earlier backup as it was.
+    QString reason = QStringLiteral("Unknown error");
+    bool moved = false;
+    if (!flushFault(FlushStep::Backup, 0)) {
+        // Whoever may move names in the folder took the old map away from
+        // the name it was given: a new second name of the map opened.
+        if (m_folder.stateAt(old.name).id != old.id)
+            old = secondName(reason);
+        const bool ready = !old.name.isEmpty() && !flushFault(FlushStep::Backup, 1);
+        moved = ready && !m_folder.atItsPath();
+        if (ready && !moved && nameBackup(old, notice, reason))
+            return true;
+    }
+    const QString backup = SiblingName::backup(m_folder.filePath(m_savedName));
+    const QString failed = moved ? m_folder.movedMessage() : E::Bsp::backupFailed(backup, reason);
+    // A save that keeps no backup is undone: the old map goes back under
+    // its name and the new one comes out, to be removed with the rewrite.
+    if (!old.name.isEmpty() && m_folder.replaceExactly(old.name, old.id, m_savedName, newMap) ==
+                                   FolderHandle::Swap::Done) {
+        message = failed;
+        return false;
+    }
+    // The new map keeps its name; there is no backup, and the output says so.
+    notice = failed;
+    return true;
+}
+
+bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message, QString &notice)
 {
     // The map's name holds a whole map at every moment: the new file is on
-    // the disk already (the rewrite synced it), the backup is a second name
-    // of the old map rather than the map moved away, and the new map takes
-    // the name in one step, only from the map this delegate opened (or, for
-    // a map deleted while open, only while nothing has the name). A map
-    // opened through a link is saved where the link points, and the link
-    // stays. All of it in the folder the map was opened from, while that
-    // folder is where it was.
+    // the disk already (the rewrite synced it), and it takes the name in one
+    // step, only from the map this delegate opened (or, for a map deleted
+    // while open, only while nothing has the name), exchanged with it where
+    // the file system can. The old map, moved out by the exchange (or a
+    // second name of it made before, where names cannot be exchanged), then
+    // becomes the backup. A map opened through a link is saved where the link
+    // points, and the link stays. All of it in the folder the map was opened
+    // from, while that folder is where it was.
     const QString &mapName = m_savedName;
     const DurableFile::FileId opened = DurableFile::idOf(m_file);
     const DurableFile::FileId present = m_folder.stateAt(mapName).id;
@@ -146,22 +186,31 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
         message = QString::fromLatin1(E::Bsp::MapReplaced);
         return false;
     }
+    const bool faulted = flushFault(FlushStep::Replace, 0);
     if (!m_folder.atItsPath()) {
         message = m_folder.movedMessage();
         return false;
     }
-    if (!anew && !makeBackup(message))
-        return false;
-    const bool faulted = flushFault(FlushStep::Replace, 0);
-    if (!faulted && !m_folder.atItsPath()) {
-        message = m_folder.movedMessage();
-        return false;
-    }
     QString reason = QStringLiteral("Unknown error");
-    const FolderHandle::Swap swap =
-        faulted ? FolderHandle::Swap::Failed
-                : m_folder.replaceExactly(rewrite.temporaryName(), rewrite.temporaryId(), mapName,
-                                          anew ? DurableFile::FileId() : opened, &reason);
+    const QString &temporary = rewrite.temporaryName();
+    const DurableFile::FileId made = rewrite.temporaryId();
+    // Where the exchange leaves it.
+    OldMap old{temporary, opened};
+    FolderHandle::Swap swap = FolderHandle::Swap::Failed;
+    if (!faulted && anew)
+        swap = m_folder.replaceExactly(temporary, made, mapName, DurableFile::FileId(), &reason);
+    else if (!faulted)
+        swap = m_folder.exchange(temporary, made, mapName, opened, &reason);
+    if (swap == FolderHandle::Swap::Unsupported) {
+        old = flushFault(FlushStep::Backup, 0) ? OldMap() : secondName(reason);
+        if (old.name.isEmpty()) {
+            message = E::Bsp::backupFailed(SiblingName::backup(m_folder.filePath(mapName)), reason);
+            return false;
+        }
+        swap = m_folder.replaceExactly(temporary, made, mapName, opened, &reason);
+        if (swap != FolderHandle::Swap::Done)
+            m_folder.remove(old.name, old.id);
+    }
     if (swap != FolderHandle::Swap::Done) {
         // Nothing has moved, and the old map is still open.
         message = swap == FolderHandle::Swap::SourceReplaced
@@ -171,6 +220,8 @@ bool CDelegateBSP::swapFlushedFile(CBspRewrite &rewrite, QString &message)
                       : E::Bsp::swapFailed(reason, true);
         return false;
     }
+    if (!anew && !keepBackup(old, made, message, notice))
+        return false;
     rewrite.keepTemporary();
     m_folder.sync();
     // The new map is the file the save wrote, held as it was made: its name

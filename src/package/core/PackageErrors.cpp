@@ -169,6 +169,13 @@ QString backupFailed(const QString &backup, const QString &reason)
     return QStringLiteral("File Error: Unable to make the backup \"%1\" (%2)").arg(backup, reason);
 }
 
+QString backupElsewhere(const QString &backup)
+{
+    return QStringLiteral("File Warning: The old map is kept as \"%1\", since others hold the "
+                          "backup's own names")
+        .arg(backup);
+}
+
 QString otherFolder(const QString &folder)
 {
     return QString::fromLatin1(OtherFolder).arg(folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderHandle.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -117,8 +119,7 @@ constexpr const char SwapUndone[] = "File Error: Unable to swap finished files";
 constexpr const char SaveInProgress[] = "File Error: Another save of this map is in progress";
 constexpr const char MapReplaced[] =
     "File Error: The map was replaced by another save since it was opened";
-constexpr const char TemporaryReplaced[] =
-    "File Error: The temporary file was taken away or replaced";
+inline constexpr const auto &TemporaryReplaced = FolderHandle::TemporaryReplacedText;
 constexpr const char TooManyPakfileFiles[] =
     "Write Error: Pakfile cannot hold more than 65535 files";
 constexpr const char MapTooLarge[] = "Write Error: Map would be larger than 2147483647 bytes";
@@ -141,6 +142,10 @@ QString temporaryOpen(const QString &folder, const QString &reason);
 QString swapFailed(const QString &reason, bool reopened);
 // "File Error: Unable to make the backup \"<backup>\" (<reason>)"
 QString backupFailed(const QString &backup, const QString &reason);
+// Where others took both of the backup's names in a shared folder: "File
+// Warning: The old map is kept as \"<backup>\", since others hold the
+// backup's own names"
+QString backupElsewhere(const QString &backup);
 // A map's folder whose path another folder (or a link) has taken since the
 // map was opened: "File Error: The folder \"<folder>\" is not the one the
 // map was opened from"
