@@ -424,14 +424,17 @@ FolderHandle::Swap FolderHandle::exchange(const QString &from, const DurableFile
         if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP)
             return Swap::Unsupported;
         failedWith(error, errno);
-        return Swap::Failed;
+        return stateAt(from).id != made ? Swap::SourceReplaced : Swap::Failed;
     }
-    const bool madeIn = stateAt(to).id == made;
-    if (madeIn && stateAt(from).id == old)
+    // Once the file meant has the name, it keeps it: whatever `from` holds
+    // by now stays there. Exchanging back would hand `to` to what someone put
+    // at `from` after the exchange.
+    if (stateAt(to).id == made)
         return Swap::Done;
-    // Another file took part meanwhile: each name gets back what it had.
+    // Another file was put at `from` before the exchange and went in: each
+    // name gets back what it had.
     ::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE);
-    return madeIn ? Swap::TargetReplaced : Swap::SourceReplaced;
+    return Swap::SourceReplaced;
 #else
     Q_UNUSED(error)
     return Swap::Unsupported;
@@ -450,7 +453,9 @@ FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
             return Swap::TargetReplaced;
         // Only while nothing has the name; then what took it is checked.
         if (!placeNew(from, to, error))
-            return stateAt(to).id.isValid() ? Swap::TargetReplaced : Swap::Failed;
+            return stateAt(to).id.isValid()   ? Swap::TargetReplaced
+                   : stateAt(from).id != made ? Swap::SourceReplaced
+                                              : Swap::Failed;
         if (stateAt(to).id == made)
             return Swap::Done;
         placeNew(to, from);
@@ -462,7 +467,9 @@ FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
     if (swap != Swap::Unsupported)
         return swap;
     // No exchange on this file system: the checks exchange() made stand.
-    return replace(from, to, error) ? Swap::Done : Swap::Failed;
+    if (replace(from, to, error))
+        return Swap::Done;
+    return stateAt(from).id != made ? Swap::SourceReplaced : Swap::Failed;
 }
 
 FolderHandle::Swap FolderHandle::replaceWhatever(const QString &from,

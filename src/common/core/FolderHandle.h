@@ -107,15 +107,16 @@ public:
     };
     // Exchanges the names `from` and `to` in one step, where `from` holds the
     // file `made` and `to` the file `old`: both are checked first, and what
-    // came out and what went in are checked after, each name getting back what
-    // it had where either is another file. Once Done, `to` holds `made` and
-    // `from` holds `old`, which is left there.
+    // went in is checked after, each name getting back what it had where
+    // that is another file. Once Done, `to` holds `made`, and `from` holds
+    // `old` unless someone took it away since: it is left there.
     Swap exchange(const QString &from, const DurableFile::FileId &made, const QString &to,
                   const DurableFile::FileId &old, QString *error = nullptr) const;
     // Gives the file `made`, named `from`, the name `to` while that name
     // holds the file `old` (nothing, where `old` is invalid), in one step,
     // and removes `old` from the folder: exchange() where the file system
-    // has it (and `old` is then removed by its identity), else a rename
+    // has it (and `old`, where it is still there, is then removed by its
+    // identity), else a rename
     // after the same checks. A file put at `from` that took a free name `to`
     // goes back.
     Swap replaceExactly(const QString &from, const DurableFile::FileId &made, const QString &to,

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class CBinaryReader;
 class CBspRewrite;
 class SaveLock;
@@ -271,10 +273,15 @@ private:
     // map stays, and `notice` says there is no backup.
     bool keepBackup(OldMap old, const DurableFile::FileId &newMap, QString &message,
                     QString &notice) const;
+    // Runs `step`, a checked rename of the old map, again from a new second
+    // name of the open map while it finds the old map taken away (a few
+    // times); `old` is where the old map last was.
+    FolderHandle::Swap withOldMap(OldMap &old, QString &reason,
+                                  const std::function<FolderHandle::Swap()> &step) const;
     // Renames the old map onto the backup's name, another user's backup
     // left where it is: this user's own beside it, or where others took both
     // names, one under a new name, which `notice` tells.
-    bool nameBackup(const OldMap &old, QString &notice, QString &reason) const;
+    FolderHandle::Swap nameBackup(const OldMap &old, QString &notice, QString &reason) const;
     // Why a save of the map must not start, or go on, as the lock and the
     // map's name stand; empty where it may.
     QString saveRefusal(const SaveLock &lock) const;

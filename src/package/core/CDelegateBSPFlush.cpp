@@ -16,9 +16,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace E = PackageErrors;
 namespace F = BspFormat;
+
+namespace {
+
+// Tries at keeping the old map where another user keeps taking it away.
+constexpr int OldMapTries = 4;
+
+} // namespace
 
 bool CDelegateBSP::flushFault(FlushStep, int) const
 {
@@ -102,7 +110,27 @@ CDelegateBSP::OldMap CDelegateBSP::secondName(QString &reason) const
     return second;
 }
 
-bool CDelegateBSP::nameBackup(const OldMap &old, QString &notice, QString &reason) const
+FolderHandle::Swap CDelegateBSP::withOldMap(OldMap &old, QString &reason,
+                                            const std::function<FolderHandle::Swap()> &step) const
+{
+    // Whoever may move names in the folder may take the old map away from
+    // any name it is given: each try starts from a new second name of the
+    // map opened, which is still open here.
+    FolderHandle::Swap swap = FolderHandle::Swap::SourceReplaced;
+    for (int i = 0; i < OldMapTries && swap == FolderHandle::Swap::SourceReplaced; ++i) {
+        if (m_folder.stateAt(old.name).id != old.id)
+            old = secondName(reason);
+        if (old.name.isEmpty())
+            return FolderHandle::Swap::Failed;
+        swap = step();
+    }
+    if (swap == FolderHandle::Swap::SourceReplaced)
+        reason = QString::fromLatin1(E::Bsp::TemporaryReplaced);
+    return swap;
+}
+
+FolderHandle::Swap CDelegateBSP::nameBackup(const OldMap &old, QString &notice,
+                                            QString &reason) const
 {
     // An earlier backup is replaced rather than in the way; another user's
     // in a shared folder is that user's alone to replace, and this user's
@@ -117,23 +145,17 @@ bool CDelegateBSP::nameBackup(const OldMap &old, QString &notice, QString &reaso
             reason = QString::fromLocal8Bit(std::strerror(EISDIR));
         else
             swap = m_folder.replaceExactly(old.name, old.id, name, earlier.id, &reason);
-        if (swap == FolderHandle::Swap::Done)
-            return true;
-        if (swap == FolderHandle::Swap::SourceReplaced) {
-            reason = QString::fromLatin1(E::Bsp::TemporaryReplaced);
-            return false;
-        }
         // What is this user's own in the way stays there, and so does the map.
-        if (!m_folder.isOthersFile(name))
-            return false;
+        if (swap != FolderHandle::Swap::Failed || !m_folder.isOthersFile(name))
+            return swap;
     }
     // Others took both names: a backup of this user's own, under a new name.
     QString placed;
-    if (m_folder.placeBeside(old.name, old.id, m_savedName, ownEnd, &placed, &reason) !=
-        FolderHandle::Swap::Done)
-        return false;
-    notice = E::Bsp::backupElsewhere(m_folder.filePath(placed));
-    return true;
+    const FolderHandle::Swap swap =
+        m_folder.placeBeside(old.name, old.id, m_savedName, ownEnd, &placed, &reason);
+    if (swap == FolderHandle::Swap::Done)
+        notice = E::Bsp::backupElsewhere(m_folder.filePath(placed));
+    return swap;
 }
 
 bool CDelegateBSP::keepBackup(OldMap old, const DurableFile::FileId &newMap, QString &message,
@@ -143,22 +165,21 @@ bool CDelegateBSP::keepBackup(OldMap old, const DurableFile::FileId &newMap, QSt
     // name: a save refused before leaves an earlier backup as it was.
     QString reason = QStringLiteral("Unknown error");
     bool moved = false;
-    if (!flushFault(FlushStep::Backup, 0)) {
-        // Whoever may move names in the folder took the old map away from
-        // the name it was given: a new second name of the map opened.
-        if (m_folder.stateAt(old.name).id != old.id)
-            old = secondName(reason);
-        const bool ready = !old.name.isEmpty() && !flushFault(FlushStep::Backup, 1);
-        moved = ready && !m_folder.atItsPath();
-        if (ready && !moved && nameBackup(old, notice, reason))
+    if (!flushFault(FlushStep::Backup, 0) && !flushFault(FlushStep::Backup, 1)) {
+        moved = !m_folder.atItsPath();
+        const auto backup = [&] { return nameBackup(old, notice, reason); };
+        if (!moved && withOldMap(old, reason, backup) == FolderHandle::Swap::Done)
             return true;
     }
-    const QString backup = SiblingName::backup(m_folder.filePath(m_savedName));
-    const QString failed = moved ? m_folder.movedMessage() : E::Bsp::backupFailed(backup, reason);
+    const QString failed =
+        moved ? m_folder.movedMessage()
+              : E::Bsp::backupFailed(SiblingName::backup(m_folder.filePath(m_savedName)), reason);
     // A save that keeps no backup is undone: the old map goes back under
     // its name and the new one comes out, to be removed with the rewrite.
-    if (!old.name.isEmpty() && m_folder.replaceExactly(old.name, old.id, m_savedName, newMap) ==
-                                   FolderHandle::Swap::Done) {
+    const auto undo = [&] {
+        return m_folder.replaceExactly(old.name, old.id, m_savedName, newMap, &reason);
+    };
+    if (withOldMap(old, reason, undo) == FolderHandle::Swap::Done) {
         message = failed;
         return false;
     }
