@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 class TestSaveFile : public QObject
@@ -30,6 +32,7 @@ private slots:
     void longNamesSaveAgainAndAgain();
     void ownerAndGroupKept_data() { OwnedSave::addRows(); }
     void ownerAndGroupKept();
+    void accessListKept_data() { AccessListSave::addRows(); }
     void accessListKept();
     void accessListNarrowsTheGroup_data();
     void accessListNarrowsTheGroup();
@@ -41,6 +44,8 @@ private slots:
     void linksFollowedAsTheSystemFollowsThem();
     void extractedFileKeepsToItsPlace_data();
     void extractedFileKeepsToItsPlace();
+    void newFileTakesTheFolderDefaults_data();
+    void newFileTakesTheFolderDefaults();
 };
 
 namespace {
@@ -192,30 +197,99 @@ void TestSaveFile::accessListKept()
     AccessListSave::check(path, [&] { return CSaveFile::writeAll(path, "new"); });
 }
 
-// Where a file system takes no list, the group gets at most what the list
-// gave it: its mask may be wider.
+// The list a saved file gets: the old one where owner and group are kept;
+// else the old owner and group named, every entry with its rights under the
+// old mask, and the saver's group with what it had. Where a file system
+// takes no list, the group gets at most what the list gave it: its mask may
+// be wider.
 void TestSaveFile::accessListNarrowsTheGroup_data()
 {
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<int>("mode");
+    // "<old user>:<group> <new user>:<group>"; empty where both are kept.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("handed");
     QTest::addColumn<int>("narrowed");
     using AccessListSave::list;
-    QTest::newRow("group shut out, mask rw") << AccessListSave::memberList() << 0660 << 0600;
-    QTest::newRow("group r, mask rwx")
-        << list({{0x01, 7, -1}, {0x02, 7, 65533}, {0x04, 4, -1}, {0x10, 7, -1}, {0x20, 5, -1}})
-        << 02775 << 02745;
-    QTest::newRow("no list") << QByteArray() << 0664 << 0664;
-    QTest::newRow("not a list") << QByteArray("\x02\0\0\0\x04\0", 6) << 0664 << 0664;
-    QTest::newRow("another version")
-        << QByteArray("\x01\0\0\0\x04\0\0\0\0\0\0\0", 12) << 0664 << 0664;
+    const QByteArray member = AccessListSave::memberList();
+    QTest::newRow("group shut out, mask rw") << member << 0660 << "" << member << 0600;
+    const QByteArray groupRead =
+        list({{0x01, 7, -1}, {0x02, 7, 65533}, {0x04, 4, -1}, {0x10, 7, -1}, {0x20, 5, -1}});
+    QTest::newRow("group r, mask rwx") << groupRead << 02775 << "" << groupRead << 02745;
+    QTest::newRow("no list") << QByteArray() << 0664 << "" << QByteArray() << 0664;
+    const QByteArray notAList("\x02\0\0\0\x04\0", 6);
+    QTest::newRow("not a list") << notAList << 0664 << "7:7 8:8" << notAList << 0664;
+    const QByteArray version("\x01\0\0\0\x04\0\0\0\0\0\0\0", 12);
+    QTest::newRow("another version") << version << 0664 << "" << version << 0664;
+    // Without lists the old owner keeps what others have.
+    QTest::newRow("saved through an entry of the saver's")
+        << list({{0x01, 6, -1}, {0x02, 6, 1234}, {0x04, 6, -1}, {0x10, 6, -1}, {0x20, 0, -1}})
+        << 0660 << "65534:65534 1234:1234"
+        << list({{0x01, 6, -1},
+                 {0x02, 6, 65534},
+                 {0x04, 0, -1},
+                 {0x08, 6, 65534},
+                 {0x10, 6, -1},
+                 {0x20, 0, -1}})
+        << 0600;
+    QTest::newRow("no list, the group kept")
+        << QByteArray() << 02750 << "65534:100 1234:100"
+        << list({{0x01, 7, -1}, {0x02, 7, 65534}, {0x04, 5, -1}, {0x10, 7, -1}, {0x20, 0, -1}})
+        << 02750;
+    QTest::newRow("no list, neither kept") << QByteArray() << 0664 << "0:100 65534:65534"
+                                           << list({{0x01, 6, -1},
+                                                    {0x02, 6, 0},
+                                                    {0x04, 4, -1},
+                                                    {0x08, 6, 100},
+                                                    {0x10, 6, -1},
+                                                    {0x20, 4, -1}})
+                                           << 0644;
+    // Rights under the old mask; the saver's group's entry becomes the
+    // group's; entries in the order of their ids.
+    QTest::newRow("the owner kept, named entries masked") << list({{0x01, 7, -1},
+                                                                   {0x02, 7, 1000},
+                                                                   {0x04, 5, -1},
+                                                                   {0x08, 6, 100},
+                                                                   {0x08, 3, 200},
+                                                                   {0x10, 5, -1},
+                                                                   {0x20, 1, -1}})
+                                                          << 0751 << "65534:300 65534:100"
+                                                          << list({{0x01, 7, -1},
+                                                                   {0x02, 5, 1000},
+                                                                   {0x04, 4, -1},
+                                                                   {0x08, 1, 200},
+                                                                   {0x08, 5, 300},
+                                                                   {0x10, 5, -1},
+                                                                   {0x20, 1, -1}})
+                                                          << 0741;
+    // The old owner's own entry counted for nothing; the saver's goes with
+    // being the owner.
+    QTest::newRow("the old owner's and the saver's entries")
+        << list({{0x01, 6, -1},
+                 {0x02, 4, 1000},
+                 {0x02, 6, 1234},
+                 {0x04, 0, -1},
+                 {0x10, 6, -1},
+                 {0x20, 0, -1}})
+        << 0660 << "1000:100 1234:100"
+        << list({{0x01, 6, -1}, {0x02, 6, 1000}, {0x04, 0, -1}, {0x10, 6, -1}, {0x20, 0, -1}})
+        << 0600;
 }
 
 void TestSaveFile::accessListNarrowsTheGroup()
 {
     QFETCH(QByteArray, list);
     QFETCH(int, mode);
+    QFETCH(QString, change);
+    QFETCH(QByteArray, handed);
     QFETCH(int, narrowed);
-    QCOMPARE(int(AccessList::narrowedMode(quint32(mode), list)), narrowed);
+    const QStringList ids = change.isEmpty() ? QStringList{"0", "0", "0", "0"}
+                                             : change.split(QRegularExpression("[: ]"));
+    const QByteArray given =
+        AccessList::handedOn(list, quint32(mode), {ids[0].toUInt(), ids[1].toUInt()},
+                             {ids[2].toUInt(), ids[3].toUInt()});
+    QCOMPARE(given.toHex(), handed.toHex());
+    QCOMPARE(int(AccessList::narrowedMode(quint32(mode), given)), narrowed);
 }
 
 // A pipe, socket or device at the target is neither written to nor
@@ -412,6 +486,59 @@ void TestSaveFile::extractedFileKeepsToItsPlace()
         QCOMPARE(file.failure("Unable to open"), QString("Unable to open (File exists)"));
     QCOMPARE(readFile(at + "/sub/t.vmt"), after);
     QCOMPARE(QDir(at + "/sub").entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
+}
+
+// A new file, of the helper or of an extraction, gets what any program's
+// new file gets in its folder: the folder's default list, whose mask the
+// umask does not narrow, else the umask.
+void TestSaveFile::newFileTakesTheFolderDefaults_data()
+{
+    QTest::addColumn<QByteArray>("defaults");
+    QTest::addColumn<bool>("extracted");
+    // The new file's list (none where the system keeps it as a mode alone).
+    QTest::addColumn<QByteArray>("inherited");
+    using AccessListSave::list;
+    const QByteArray named =
+        list({{0x01, 7, -1}, {0x02, 6, 1237}, {0x04, 6, -1}, {0x10, 7, -1}, {0x20, 5, -1}});
+    const QByteArray writable =
+        list({{0x01, 6, -1}, {0x02, 6, 1237}, {0x04, 6, -1}, {0x10, 6, -1}, {0x20, 4, -1}});
+    QTest::newRow("a named user") << named << false << writable;
+    QTest::newRow("a named user, extracted into a new folder") << named << true << writable;
+    QTest::newRow("no mask") << list({{0x01, 7, -1}, {0x04, 7, -1}, {0x20, 7, -1}}) << false
+                             << QByteArray();
+    QTest::newRow("no default list") << QByteArray() << true << QByteArray();
+}
+
+void TestSaveFile::newFileTakesTheFolderDefaults()
+{
+    QFETCH(QByteArray, defaults);
+    QFETCH(bool, extracted);
+    QFETCH(QByteArray, inherited);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    if (!defaults.isEmpty() && ::setxattr(folder.constData(), "system.posix_acl_default",
+                                          defaults.constData(), size_t(defaults.size()), 0) != 0)
+        QSKIP("This file system takes no access lists");
+    const QString path = dir.filePath(extracted ? "sub/t.vmt" : "t.vmt");
+    if (extracted) {
+        const CExtractionFolder chosen(dir.path());
+        CExtractionFile file(chosen, "sub/t.vmt");
+        QVERIFY(chosen.makePath("sub"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("new") == 3 && file.commit());
+    } else {
+        QVERIFY(CSaveFile::writeAll(path, "new"));
+    }
+    // As the system makes a file there.
+    const QString made = QFileInfo(path).path() + "/made";
+    const int handle = ::open(QFile::encodeName(made).constData(), O_CREAT | O_WRONLY, 0666);
+    QVERIFY(handle >= 0);
+    ::close(handle);
+    QCOMPARE(AccessListSave::listOf(path).toHex(), inherited.toHex());
+    QCOMPARE(AccessListSave::listOf(made).toHex(), inherited.toHex());
+    struct stat saved = {}, expected = {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &saved) == 0 &&
+            ::stat(QFile::encodeName(made).constData(), &expected) == 0);
+    QCOMPARE(saved.st_mode & 07777, expected.st_mode & 07777);
 }
 
 QTEST_MAIN(TestSaveFile)

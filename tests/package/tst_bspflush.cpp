@@ -1581,6 +1581,9 @@ private slots:
                  QStringList());
     }
 
+    // Nobody gains access to a saved map, and nobody who had it loses it.
+    void accessListKept_data() { AccessListSave::addRows(); }
+
     void accessListKept()
     {
         MapFile file(typicalMap().build());
