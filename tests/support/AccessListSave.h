@@ -51,6 +51,13 @@ inline QByteArray listOf(const QString &path)
     return length > 0 ? QByteArray(bytes, int(length)) : QByteArray();
 }
 
+// Whether the file system of `path` takes access lists.
+inline bool takesLists(const QString &path)
+{
+    return ::getxattr(QFile::encodeName(path).constData(), Attribute, nullptr, 0) >= 0 ||
+           errno == ENODATA;
+}
+
 // "<old user>:<group> <mode> <saver> <new user>:<group> <mode>" as in
 // OwnedSave (G a group that exists; the saver root, or uid 1234 as a member
 // of G or not), then the old file's list (empty for none) and the new one's.
@@ -117,7 +124,7 @@ inline void check(const QString &path, const std::function<bool()> &save)
     QVERIFY(::chown(name.constData(), parts[0].toUInt(), parts[1].toUInt()) == 0 &&
             ::chmod(name.constData(), parts[2].toUInt(nullptr, 8)) == 0 &&
             ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0777) == 0);
-    if (::getxattr(name.constData(), Attribute, nullptr, 0) < 0 && errno != ENODATA)
+    if (!takesLists(path))
         QSKIP("This file system takes no access lists");
     QVERIFY(before.isEmpty() || ::setxattr(name.constData(), Attribute, before.constData(),
                                            size_t(before.size()), 0) == 0);
