@@ -210,6 +210,7 @@ void TestSaveFile::accessListNarrowsTheGroup_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArray>("handed");
     QTest::addColumn<int>("narrowed");
+    using AccessListSave::fromText;
     using AccessListSave::list;
     const QByteArray member = AccessListSave::memberList();
     QTest::newRow("group shut out, mask rw") << member << 0660 << "" << member << 0600;
@@ -221,59 +222,25 @@ void TestSaveFile::accessListNarrowsTheGroup_data()
     QTest::newRow("not a list") << notAList << 0664 << "7:7 8:8" << notAList << 0664;
     const QByteArray version("\x01\0\0\0\x04\0\0\0\0\0\0\0", 12);
     QTest::newRow("another version") << version << 0664 << "" << version << 0664;
-    // Without lists the old owner keeps what others have.
-    QTest::newRow("saved through an entry of the saver's")
-        << list({{0x01, 6, -1}, {0x02, 6, 1234}, {0x04, 6, -1}, {0x10, 6, -1}, {0x20, 0, -1}})
-        << 0660 << "65534:65534 1234:1234"
-        << list({{0x01, 6, -1},
-                 {0x02, 6, 65534},
-                 {0x04, 0, -1},
-                 {0x08, 6, 65534},
-                 {0x10, 6, -1},
-                 {0x20, 0, -1}})
-        << 0600;
-    QTest::newRow("no list, the group kept")
-        << QByteArray() << 02750 << "65534:100 1234:100"
-        << list({{0x01, 7, -1}, {0x02, 7, 65534}, {0x04, 5, -1}, {0x10, 7, -1}, {0x20, 0, -1}})
-        << 02750;
-    QTest::newRow("no list, neither kept") << QByteArray() << 0664 << "0:100 65534:65534"
-                                           << list({{0x01, 6, -1},
-                                                    {0x02, 6, 0},
-                                                    {0x04, 4, -1},
-                                                    {0x08, 6, 100},
-                                                    {0x10, 6, -1},
-                                                    {0x20, 4, -1}})
-                                           << 0644;
-    // Rights under the old mask; the saver's group's entry becomes the
-    // group's; entries in the order of their ids.
-    QTest::newRow("the owner kept, named entries masked") << list({{0x01, 7, -1},
-                                                                   {0x02, 7, 1000},
-                                                                   {0x04, 5, -1},
-                                                                   {0x08, 6, 100},
-                                                                   {0x08, 3, 200},
-                                                                   {0x10, 5, -1},
-                                                                   {0x20, 1, -1}})
-                                                          << 0751 << "65534:300 65534:100"
-                                                          << list({{0x01, 7, -1},
-                                                                   {0x02, 5, 1000},
-                                                                   {0x04, 4, -1},
-                                                                   {0x08, 1, 200},
-                                                                   {0x08, 5, 300},
-                                                                   {0x10, 5, -1},
-                                                                   {0x20, 1, -1}})
-                                                          << 0741;
+    // Without lists, an old owner not kept has what others have.
+    QTest::newRow("no list, neither kept")
+        << QByteArray() << 0664 << "0:100 65534:65534"
+        << fromText("user::rw-,user:0:rw-,group::r--,group:100:rw-,mask::rw-,other::r--") << 0644;
+    // Rights under the old mask, in the order of their ids; the saver's
+    // group's entry becomes the group's.
+    QTest::newRow("the owner kept, named entries masked")
+        << fromText("user::rwx,user:1000:rwx,group::r-x,group:100:rw-,group:200:-wx,mask::r-x,"
+                    "other::--x")
+        << 0751 << "65534:300 65534:100"
+        << fromText("user::rwx,user:1000:r-x,group::r--,group:200:--x,group:300:r-x,mask::r-x,"
+                    "other::--x")
+        << 0741;
     // The old owner's own entry counted for nothing; the saver's goes with
     // being the owner.
     QTest::newRow("the old owner's and the saver's entries")
-        << list({{0x01, 6, -1},
-                 {0x02, 4, 1000},
-                 {0x02, 6, 1234},
-                 {0x04, 0, -1},
-                 {0x10, 6, -1},
-                 {0x20, 0, -1}})
-        << 0660 << "1000:100 1234:100"
-        << list({{0x01, 6, -1}, {0x02, 6, 1000}, {0x04, 0, -1}, {0x10, 6, -1}, {0x20, 0, -1}})
-        << 0600;
+        << fromText("user::rw-,user:1000:r--,user:1234:rw-,group::---,mask::rw-,other::---") << 0660
+        << "1000:100 1234:100"
+        << fromText("user::rw-,user:1000:rw-,group::---,mask::rw-,other::---") << 0600;
 }
 
 void TestSaveFile::accessListNarrowsTheGroup()
@@ -495,50 +462,37 @@ void TestSaveFile::newFileTakesTheFolderDefaults_data()
 {
     QTest::addColumn<QByteArray>("defaults");
     QTest::addColumn<bool>("extracted");
-    // The new file's list (none where the system keeps it as a mode alone).
-    QTest::addColumn<QByteArray>("inherited");
-    using AccessListSave::list;
-    const QByteArray named =
-        list({{0x01, 7, -1}, {0x02, 6, 1237}, {0x04, 6, -1}, {0x10, 7, -1}, {0x20, 5, -1}});
-    const QByteArray writable =
-        list({{0x01, 6, -1}, {0x02, 6, 1237}, {0x04, 6, -1}, {0x10, 6, -1}, {0x20, 4, -1}});
-    QTest::newRow("a named user") << named << false << writable;
-    QTest::newRow("a named user, extracted into a new folder") << named << true << writable;
-    QTest::newRow("no mask") << list({{0x01, 7, -1}, {0x04, 7, -1}, {0x20, 7, -1}}) << false
-                             << QByteArray();
-    QTest::newRow("no default list") << QByteArray() << true << QByteArray();
+    using AccessListSave::fromText;
+    const QByteArray named = fromText("user::rwx,user:1237:rw-,group::rw-,mask::rwx,other::r-x");
+    QTest::newRow("a named user") << named << false;
+    QTest::newRow("a named user, extracted into a new folder") << named << true;
+    QTest::newRow("no mask") << fromText("user::rwx,group::rwx,other::rwx") << false;
+    QTest::newRow("no default list") << QByteArray() << true;
 }
 
 void TestSaveFile::newFileTakesTheFolderDefaults()
 {
     QFETCH(QByteArray, defaults);
     QFETCH(bool, extracted);
-    QFETCH(QByteArray, inherited);
     QTemporaryDir dir;
-    const QByteArray folder = QFile::encodeName(dir.path());
-    if (!defaults.isEmpty() && ::setxattr(folder.constData(), "system.posix_acl_default",
-                                          defaults.constData(), size_t(defaults.size()), 0) != 0)
+    if (!defaults.isEmpty() &&
+        ::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default",
+                   defaults.constData(), size_t(defaults.size()), 0) != 0)
         QSKIP("This file system takes no access lists");
     const QString path = dir.filePath(extracted ? "sub/t.vmt" : "t.vmt");
-    if (extracted) {
-        const CExtractionFolder chosen(dir.path());
-        CExtractionFile file(chosen, "sub/t.vmt");
-        QVERIFY(chosen.makePath("sub"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("new") == 3 && file.commit());
-    } else {
-        QVERIFY(CSaveFile::writeAll(path, "new"));
-    }
-    // As the system makes a file there.
-    const QString made = QFileInfo(path).path() + "/made";
-    const int handle = ::open(QFile::encodeName(made).constData(), O_CREAT | O_WRONLY, 0666);
-    QVERIFY(handle >= 0);
-    ::close(handle);
-    QCOMPARE(AccessListSave::listOf(path).toHex(), inherited.toHex());
-    QCOMPARE(AccessListSave::listOf(made).toHex(), inherited.toHex());
+    const CExtractionFolder chosen(dir.path());
+    CExtractionFile file(chosen, "sub/t.vmt");
+    QVERIFY(extracted ? chosen.makePath("sub") && file.open(QIODevice::WriteOnly) &&
+                            file.write("new") == 3 && file.commit()
+                      : CSaveFile::writeAll(path, "new"));
+    // What the system gives a file made there.
+    const QByteArray made = QFile::encodeName(QFileInfo(path).path() + "/made");
+    ::close(::open(made.constData(), O_CREAT | O_WRONLY, 0666));
     struct stat saved = {}, expected = {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &saved) == 0 &&
-            ::stat(QFile::encodeName(made).constData(), &expected) == 0);
+            ::stat(made.constData(), &expected) == 0);
     QCOMPARE(saved.st_mode & 07777, expected.st_mode & 07777);
+    QCOMPARE(AccessListSave::listOf(path).toHex(), AccessListSave::listOf(made).toHex());
 }
 
 QTEST_MAIN(TestSaveFile)

@@ -1656,8 +1656,8 @@ private slots:
         QCOMPARE(owned(path + ".backup"), "65534:" + group + " 775 1");
         QCOMPARE(owned(path), "65534:" + group + " 775 1");
         // The old owner, root, keeps its rights by name in both.
-        const QByteArray rootNamed = AccessListSave::list(
-            {{0x01, 7, -1}, {0x02, 7, 0}, {0x04, 7, -1}, {0x10, 7, -1}, {0x20, 5, -1}});
+        const QByteArray rootNamed =
+            AccessListSave::fromText("user::rwx,user:0:rwx,group::rwx,mask::rwx,other::r-x");
         if (AccessListSave::takesLists(path)) {
             QCOMPARE(AccessListSave::listOf(path + ".backup").toHex(), rootNamed.toHex());
             QCOMPARE(AccessListSave::listOf(path).toHex(), rootNamed.toHex());

@@ -37,6 +37,22 @@ inline QByteArray list(const QList<QList<int>> &entries)
     return bytes;
 }
 
+// A list in the short text form, "user::rw-,user:1234:r--,group::---,...".
+inline QByteArray fromText(const QString &text)
+{
+    QList<QList<int>> entries;
+    for (const QString &entry : text.split(',')) {
+        const QStringList f = entry.split(':');
+        const bool named = !f[1].isEmpty();
+        const int tag = f[0] == "user"    ? (named ? 0x02 : 0x01)
+                        : f[0] == "group" ? (named ? 0x08 : 0x04)
+                                          : (f[0] == "mask" ? 0x10 : 0x20);
+        const int rights = (f[2][0] == 'r') * 4 + (f[2][1] == 'w') * 2 + (f[2][2] == 'x');
+        entries.append({tag, rights, named ? f[1].toInt() : -1});
+    }
+    return list(entries);
+}
+
 // user::rw-, user:65533:rw-, group::---, mask::rw-, other::---
 inline QByteArray memberList()
 {
@@ -72,16 +88,11 @@ inline void addRows()
     // others had, not the old group's rights.
     QTest::newRow("saved through an entry of the saver's")
         << "65534:65534 660 1234 1234:1234 660"
-        << list({{0x01, 6, -1}, {0x02, 6, 1234}, {0x04, 6, -1}, {0x10, 6, -1}, {0x20, 0, -1}})
-        << list({{0x01, 6, -1},
-                 {0x02, 6, 65534},
-                 {0x04, 0, -1},
-                 {0x08, 6, 65534},
-                 {0x10, 6, -1},
-                 {0x20, 0, -1}});
+        << fromText("user::rw-,user:1234:rw-,group::rw-,mask::rw-,other::---")
+        << fromText("user::rw-,user:65534:rw-,group::---,group:65534:rw-,mask::rw-,other::---");
     QTest::newRow("saved by a member of G")
         << "65534:G 660 member 1234:G 660" << QByteArray()
-        << list({{0x01, 6, -1}, {0x02, 6, 65534}, {0x04, 6, -1}, {0x10, 6, -1}, {0x20, 0, -1}});
+        << fromText("user::rw-,user:65534:rw-,group::rw-,mask::rw-,other::---");
 }
 
 // What `user` (its own group the same number), a member of `group` as well
