@@ -15,8 +15,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 class TestSaveFile : public QObject
@@ -32,6 +34,7 @@ private slots:
     void longNamesSaveAgainAndAgain();
     void ownerAndGroupKept_data() { OwnedSave::addRows(); }
     void ownerAndGroupKept();
+    void accessListKept_data() { AccessListSave::addRows(); }
     void accessListKept();
     void accessListNarrowsTheGroup_data();
     void accessListNarrowsTheGroup();
@@ -45,6 +48,8 @@ private slots:
     void extractedFileKeepsToItsPlace();
     void temporaryReplacedBeforeItTakesTheName_data();
     void temporaryReplacedBeforeItTakesTheName();
+    void newFileTakesTheFolderDefaults_data();
+    void newFileTakesTheFolderDefaults();
 };
 
 namespace {
@@ -196,30 +201,66 @@ void TestSaveFile::accessListKept()
     AccessListSave::check(path, [&] { return CSaveFile::writeAll(path, "new"); });
 }
 
-// Where a file system takes no list, the group gets at most what the list
-// gave it: its mask may be wider.
+// The list a saved file gets: the old one where owner and group are kept;
+// else the old owner and group named, every entry with its rights under the
+// old mask, and the saver's group with what it had. Where a file system
+// takes no list, the group gets at most what the list gave it: its mask may
+// be wider.
 void TestSaveFile::accessListNarrowsTheGroup_data()
 {
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<int>("mode");
+    // "<old user>:<group> <new user>:<group>"; empty where both are kept.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("handed");
     QTest::addColumn<int>("narrowed");
+    using AccessListSave::fromText;
     using AccessListSave::list;
-    QTest::newRow("group shut out, mask rw") << AccessListSave::memberList() << 0660 << 0600;
-    QTest::newRow("group r, mask rwx")
-        << list({{0x01, 7, -1}, {0x02, 7, 65533}, {0x04, 4, -1}, {0x10, 7, -1}, {0x20, 5, -1}})
-        << 02775 << 02745;
-    QTest::newRow("no list") << QByteArray() << 0664 << 0664;
-    QTest::newRow("not a list") << QByteArray("\x02\0\0\0\x04\0", 6) << 0664 << 0664;
-    QTest::newRow("another version")
-        << QByteArray("\x01\0\0\0\x04\0\0\0\0\0\0\0", 12) << 0664 << 0664;
+    const QByteArray member = AccessListSave::memberList();
+    QTest::newRow("group shut out, mask rw") << member << 0660 << "" << member << 0600;
+    const QByteArray groupRead =
+        list({{0x01, 7, -1}, {0x02, 7, 65533}, {0x04, 4, -1}, {0x10, 7, -1}, {0x20, 5, -1}});
+    QTest::newRow("group r, mask rwx") << groupRead << 02775 << "" << groupRead << 02745;
+    QTest::newRow("no list") << QByteArray() << 0664 << "" << QByteArray() << 0664;
+    const QByteArray notAList("\x02\0\0\0\x04\0", 6);
+    QTest::newRow("not a list") << notAList << 0664 << "7:7 8:8" << notAList << 0664;
+    const QByteArray version("\x01\0\0\0\x04\0\0\0\0\0\0\0", 12);
+    QTest::newRow("another version") << version << 0664 << "" << version << 0664;
+    // Without lists, an old owner not kept has what others have.
+    QTest::newRow("no list, neither kept")
+        << QByteArray() << 0664 << "0:100 65534:65534"
+        << fromText("user::rw-,user:0:rw-,group::r--,group:100:rw-,mask::rw-,other::r--") << 0644;
+    // Rights under the old mask, in the order of their ids; the saver's
+    // group's entry becomes the group's.
+    QTest::newRow("the owner kept, named entries masked")
+        << fromText("user::rwx,user:1000:rwx,group::r-x,group:100:rw-,group:200:-wx,mask::r-x,"
+                    "other::--x")
+        << 0751 << "65534:300 65534:100"
+        << fromText("user::rwx,user:1000:r-x,group::r--,group:200:--x,group:300:r-x,mask::r-x,"
+                    "other::--x")
+        << 0741;
+    // The old owner's own entry counted for nothing; the saver's goes with
+    // being the owner.
+    QTest::newRow("the old owner's and the saver's entries")
+        << fromText("user::rw-,user:1000:r--,user:1234:rw-,group::---,mask::rw-,other::---") << 0660
+        << "1000:100 1234:100"
+        << fromText("user::rw-,user:1000:rw-,group::---,mask::rw-,other::---") << 0600;
 }
 
 void TestSaveFile::accessListNarrowsTheGroup()
 {
     QFETCH(QByteArray, list);
     QFETCH(int, mode);
+    QFETCH(QString, change);
+    QFETCH(QByteArray, handed);
     QFETCH(int, narrowed);
-    QCOMPARE(int(AccessList::narrowedMode(quint32(mode), list)), narrowed);
+    const QStringList ids = change.isEmpty() ? QStringList{"0", "0", "0", "0"}
+                                             : change.split(QRegularExpression("[: ]"));
+    const QByteArray given =
+        AccessList::handedOn(list, quint32(mode), {ids[0].toUInt(), ids[1].toUInt()},
+                             {ids[2].toUInt(), ids[3].toUInt()});
+    QCOMPARE(given.toHex(), handed.toHex());
+    QCOMPARE(int(AccessList::narrowedMode(quint32(mode), given)), narrowed);
 }
 
 // A pipe, socket or device at the target is neither written to nor
@@ -480,6 +521,46 @@ void TestSaveFile::temporaryReplacedBeforeItTakesTheName()
     QCOMPARE(int(info.st_mode & S_IFMT), planted == "pipe"   ? int(S_IFIFO)
                                          : planted == "link" ? int(S_IFLNK)
                                                              : int(S_IFREG));
+}
+
+// A new file, of the helper or of an extraction, gets what any program's
+// new file gets in its folder: the folder's default list, whose mask the
+// umask does not narrow, else the umask.
+void TestSaveFile::newFileTakesTheFolderDefaults_data()
+{
+    QTest::addColumn<QByteArray>("defaults");
+    QTest::addColumn<bool>("extracted");
+    using AccessListSave::fromText;
+    const QByteArray named = fromText("user::rwx,user:1237:rw-,group::rw-,mask::rwx,other::r-x");
+    QTest::newRow("a named user") << named << false;
+    QTest::newRow("a named user, extracted into a new folder") << named << true;
+    QTest::newRow("no mask") << fromText("user::rwx,group::rwx,other::rwx") << false;
+    QTest::newRow("no default list") << QByteArray() << true;
+}
+
+void TestSaveFile::newFileTakesTheFolderDefaults()
+{
+    QFETCH(QByteArray, defaults);
+    QFETCH(bool, extracted);
+    QTemporaryDir dir;
+    if (!defaults.isEmpty() &&
+        ::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default",
+                   defaults.constData(), size_t(defaults.size()), 0) != 0)
+        QSKIP("This file system takes no access lists");
+    const QString path = dir.filePath(extracted ? "sub/t.vmt" : "t.vmt");
+    const CExtractionFolder chosen(dir.path());
+    CExtractionFile file(chosen, "sub/t.vmt");
+    QVERIFY(extracted ? chosen.makePath("sub") && file.open(QIODevice::WriteOnly) &&
+                            file.write("new") == 3 && file.commit()
+                      : CSaveFile::writeAll(path, "new"));
+    // What the system gives a file made there.
+    const QByteArray made = QFile::encodeName(QFileInfo(path).path() + "/made");
+    ::close(::open(made.constData(), O_CREAT | O_WRONLY, 0666));
+    struct stat saved = {}, expected = {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &saved) == 0 &&
+            ::stat(made.constData(), &expected) == 0);
+    QCOMPARE(saved.st_mode & 07777, expected.st_mode & 07777);
+    QCOMPARE(AccessListSave::listOf(path).toHex(), AccessListSave::listOf(made).toHex());
 }
 
 QTEST_MAIN(TestSaveFile)

@@ -1621,6 +1621,9 @@ private slots:
                  QStringList());
     }
 
+    // Nobody gains access to a saved map, and nobody who had it loses it.
+    void accessListKept_data() { AccessListSave::addRows(); }
+
     void accessListKept()
     {
         MapFile file(typicalMap().build());
@@ -1700,6 +1703,15 @@ private slots:
         const QString group = QString::number(games->gr_gid);
         QCOMPARE(owned(path + ".backup"), backup.replace('G', group));
         QCOMPARE(owned(path), "65534:" + group + " 775 1");
+        // The old owner, root, keeps its rights by name in the new map and
+        // in a copy; the old map itself is as it was.
+        const QByteArray rootNamed =
+            AccessListSave::fromText("user::rwx,user:0:rwx,group::rwx,mask::rwx,other::r-x");
+        if (AccessListSave::takesLists(path)) {
+            QCOMPARE(AccessListSave::listOf(path + ".backup").toHex(),
+                     exchange ? QByteArray() : rootNamed.toHex());
+            QCOMPARE(AccessListSave::listOf(path).toHex(), rootNamed.toHex());
+        }
     }
 
     // Anyone who may read a map may lock it for reading: that holds no save

@@ -28,13 +28,16 @@ enum Result
 
 struct Limits
 {
-    // As root: run as the unprivileged user "nobody" (65534). An ordinary
-    // user already is one.
+    // As root: run as an unprivileged user ("nobody", 65534, unless `user`
+    // says another). An ordinary user already is one.
     bool ordinaryUser = false;
     // That user a member of this group as well; -1 for none.
     gid_t group = gid_t(-1);
     // Bytes a file may grow to; negative for no limit.
     qint64 fileSize = -1;
+    // As root, with ordinaryUser: the user to run as, its own group the
+    // same number (no account needed).
+    uid_t user = 65534;
 };
 
 inline Result run(const Limits &limits, const std::function<bool()> &body)
@@ -54,8 +57,8 @@ inline Result run(const Limits &limits, const std::function<bool()> &body)
         }
         if (limits.ordinaryUser && geteuid() == 0) {
             const bool member = limits.group != gid_t(-1);
-            if (setgroups(member ? 1 : 0, &limits.group) != 0 || setgid(65534) != 0 ||
-                setuid(65534) != 0 || geteuid() == 0)
+            if (setgroups(member ? 1 : 0, &limits.group) != 0 || setgid(gid_t(limits.user)) != 0 ||
+                setuid(limits.user) != 0 || geteuid() == 0)
                 _exit(Unavailable);
         }
         // _exit: the child must not run the test process's exit handlers.

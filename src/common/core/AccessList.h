@@ -8,9 +8,23 @@
 // groups that may read or write it besides its owner, its group and others.
 // A file that replaces another takes the other's list, as editors that
 // replace files do, so that a save neither opens the file to anyone nor
-// shuts out anyone the list named. Read and written through the system's
-// extended-attribute calls; no other library.
+// shuts out anyone the list named; where the saver cannot keep the owner or
+// the group, the list names them (handedOn()). A new file takes what its
+// folder's default list gives any new file there (inherited()). Read and
+// written through the system's extended-attribute calls, in the kernel's
+// stored form; no other library.
 namespace AccessList {
+
+// Who owns a file: its user and group.
+struct Owners
+{
+    quint32 user = 0;
+    quint32 group = 0;
+    bool operator==(const Owners &other) const
+    {
+        return user == other.user && group == other.group;
+    }
+};
 
 // The list of the open file (any kind of handle, one that only finds the
 // file included); empty where it has none or the system keeps none.
@@ -27,5 +41,23 @@ bool give(int handle, const QByteArray &list, quint32 mode);
 // group: a file with a list shows its mask there, which may be wider. `mode`
 // itself where `list` is empty or not a list.
 quint32 narrowedMode(quint32 mode, const QByteArray &list);
+
+// The list to give a file owned by `now` that replaces one owned by `old`
+// with `mode` and `list` (empty for none): `list` itself where `now` is
+// `old`. Else everyone keeps exactly the access they had and nobody gains
+// any: an owner or group not kept becomes a named entry with the rights it
+// had (the list made from `mode` where there was none), the new group gets
+// what it had before (its named entry, else "other"), every entry holds its
+// rights under the old mask, and the mask is their union. `list` itself
+// where it is not a list.
+QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, const Owners &now);
+// The default list of the folder open as `folder` (any kind of handle), which
+// files made in it inherit; empty where it has none.
+QByteArray defaultsOf(int folder);
+// The list the system gives a file made with `mode` in a folder whose
+// default list is `defaults`: the owner, the mask (the group where there is
+// none) and others narrowed to `mode`, named entries as they are; the umask
+// does not count there. Empty where `defaults` is empty or not a list.
+QByteArray inherited(const QByteArray &defaults, quint32 mode);
 
 } // namespace AccessList

@@ -7,8 +7,9 @@
 // file is (CSaveFile), in the very folder where its name was found, which
 // counts by its identity alone. The file that had the name, the user's own,
 // is replaced, never written through, and the new one keeps its group and
-// mode; a new file is the user's, with the mode the user's file creation mask
-// leaves, and never replaces one that took the name meanwhile. Where the place
+// mode; a new file is the user's, with what its folder gives any new file
+// (its default access list, else the mode the user's file creation mask
+// leaves), and never replaces one that took the name meanwhile. Where the place
 // is another user's (a link, a folder or a file: see CExtractionFolder),
 // open() fails with that reason.
 class CExtractionFile : public CSaveFile

@@ -135,6 +135,9 @@ bool CSaveFile::open(OpenMode mode)
     m_name = place.name;
     m_old = place.old;
     m_oldList = m_old.id.isValid() ? AccessList::at(m_folder.handle(), m_name) : QByteArray();
+    // What a new file inherits there, as the folder stood when the save began.
+    m_folderDefaults =
+        m_old.id.isValid() ? QByteArray() : AccessList::defaultsOf(m_folder.handle());
     // Closed to group and others while it is written, or as narrow as the
     // target itself.
     const quint32 made = m_old.id.isValid() ? m_old.mode & 0600 : 0600;
@@ -225,10 +228,8 @@ bool CSaveFile::commit()
         } else {
             if (m_old.id.isValid())
                 DurableFile::takeOwnership(handle(), m_old, m_oldList);
-#ifdef Q_OS_UNIX
             else
-                ::fchmod(handle(), mode_t(DurableFile::newFileMode()));
-#endif
+                DurableFile::takeNewFileRights(handle(), m_folderDefaults);
             if (!DurableFile::sync(*this, &reason))
                 failWrite(reason);
         }

@@ -17,8 +17,9 @@
 // at the target's name (or on its way) is followed only where the system
 // follows it for this user, and the save stays in that very folder. The
 // temporary file is closed to group and others from its making (or as
-// narrow as the target's own mode) and takes the target's owner, group and
-// mode only after its last byte.
+// narrow as the target's own mode) and takes the target's owner, group,
+// mode and access list only after its last byte (a new file what its folder
+// gives new files: its default list, else the umask).
 //
 // An extraction saves its files the same way, each in a place that its own
 // stricter rule found below the folder it holds (CExtractionFile).
@@ -133,6 +134,8 @@ private:
     // file. Its access list, which the new file takes with its mode.
     DurableFile::FileState m_old;
     QByteArray m_oldList;
+    // For a new file, the folder's default access list, which it inherits.
+    QByteArray m_folderDefaults;
     bool m_folderRefused = false;
     bool m_wholeMessage = false;
     bool m_writeFailed = false;

@@ -135,13 +135,30 @@ bool takeOwnership(int handle, const FileState &old, const QByteArray &accessLis
         mode &= ~quint32(S_ISGID);
     // Last: a change of owner clears set-id bits.
     const bool moded = ::fchmod(handle, mode_t(mode)) == 0;
-    AccessList::give(handle, accessList, mode);
+    // Who had access keeps it, and nobody gains any, whoever owns it now.
+    const QByteArray list =
+        AccessList::handedOn(accessList, old.mode, {old.user, old.group}, {now.user, now.group});
+    AccessList::give(handle, list, mode);
     return moded && now.user == old.user && now.group == old.group;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(old)
     Q_UNUSED(accessList)
     return false;
+#endif
+}
+
+bool takeNewFileRights(int handle, const QByteArray &folderDefaults)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray list = AccessList::inherited(folderDefaults, 0666);
+    if (!list.isEmpty())
+        return AccessList::give(handle, list, newFileMode());
+    return ::fchmod(handle, mode_t(newFileMode())) == 0;
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(folderDefaults)
+    return true;
 #endif
 }
 

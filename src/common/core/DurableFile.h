@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -59,15 +60,26 @@ FileId idAt(const QString &path, bool followLinks = false);
 // Gives the new file open as `handle` the owner and group of `old` where the
 // system lets this user (the owner only for root, a group that this user
 // belongs to for anyone), then its mode, which a change of owner may have cut
-// short, and its access list (AccessList). Where it may not, the file keeps
-// this user's as made, and hands on no right of the old owner's or group's:
-// without the old owner there is no set-user-id bit, without the old group no
-// set-group-id bit, as when another user writes a file in place. True when
-// owner, group and mode are the old file's. Called after the file's last
-// byte is written: a write by another user than root clears set-id bits.
+// short, and `accessList`, the old file's. Where it may not keep the owner or
+// the group, the file stays this user's (or this user's group's) as made,
+// and everyone who had access keeps just that through its list: the old
+// owner and group become named entries, and this user's group gets no more
+// than it had (AccessList::handedOn()). Where the file system takes no list,
+// the group's bits are narrowed to that and the old owner keeps only what
+// others have. No set-id bit goes on without its owner or group, as when
+// another user writes a file in place. True when owner, group and mode are
+// the old file's. Called after the file's last byte is written: a write by
+// another user than root clears set-id bits.
 bool takeOwnership(int handle, const FileState &old, const QByteArray &accessList = QByteArray());
-// The mode a new file gets where no file stands to take one from: read and
-// write for all, less what the umask takes away.
+// Gives the new file open as `handle`, made where no file stood, what the
+// system gives any file made in its folder with mode 0666: the list derived
+// from `folderDefaults`, the folder's default access list, where it has one
+// (the umask does not count then), else newFileMode(). False where it could
+// not be given.
+bool takeNewFileRights(int handle, const QByteArray &folderDefaults);
+// The mode a new file gets where no file stands to take one from and its
+// folder has no default list: read and write for all, less what the umask
+// takes away.
 quint32 newFileMode();
 
 // This user's id as text, for the names of this user's own files; empty where
