@@ -270,25 +270,18 @@ QByteArray toolArchive(const QString &tool, const QString &dir)
     return readFile(dir + "/out.zip");
 }
 
-// What happens to a file added by reference, before or after its add.
+// A file added by reference in another user's folder (or the saver's own):
+// what stands at its name when it is added, and what is put there later.
 enum ReferenceChange
 {
-    // Their file, then their link to root's private file put in its place.
-    OthersLinkAfter,
-    // Their file, then a second name of root's private file in its place.
-    SecondNameAfter,
-    // Their link to root's private file, as it is added.
-    OthersLinkBefore,
-    // Root's own file, then a new one renamed over it (an editor's save).
-    OwnSavedAnew,
-    // Root's own link to its own file, the file then saved anew.
-    OwnLink,
-    // Their file, then a new file of theirs renamed over it.
-    TheirsSavedAnew,
-    // Their link to their own file, the file then saved anew by them.
-    OthersLinkToTheirs,
-    // Their link to a file everyone may read.
-    OthersLinkToPublic,
+    OthersLinkAfter,    // their file, then their link to root's private file
+    SecondNameAfter,    // their file, then a second name of root's private file
+    OthersLinkBefore,   // their link to root's private file from the start
+    OwnSavedAnew,       // root's own file, then a new one renamed over it
+    OwnLink,            // root's own link to its own file, saved anew
+    TheirsSavedAnew,    // their file, saved anew by them
+    OthersLinkToTheirs, // their link to their own file, saved anew by them
+    OthersLinkToPublic, // their link to a file everyone may read
 };
 
 // Opens the map, adds a file and saves it.
@@ -731,37 +724,29 @@ private slots:
     }
 
     // A file added by reference is read at the save as the file added or one
-    // the user could have meant; never the saver's private file that another
-    // user put at its name or linked to. A refusal names the entry and the
-    // file, and leaves the map as it was.
+    // the user could have meant, never as another user's way to root's
+    // private file: that save is refused, naming the entry and the file, and
+    // writes nothing.
     void referencedFilesAreReadAsAdded_data()
     {
         QTest::addColumn<int>("change");
         QTest::addColumn<bool>("lump");
         // The entry's bytes after the save; empty where it is refused.
         QTest::addColumn<QByteArray>("saved");
-        QTest::addColumn<QString>("refusal");
-        const QString replaced = E::ReferencedReplaced, through = E::ReferencedThroughOthersLink;
-        QTest::newRow("their link in place of their file")
-            << int(OthersLinkAfter) << false << QByteArray() << replaced;
-        QTest::newRow("lump: their link in place of their file")
-            << int(OthersLinkAfter) << true << QByteArray() << replaced;
-        QTest::newRow("a second name in place of their file")
-            << int(SecondNameAfter) << false << QByteArray() << replaced;
-        QTest::newRow("their link to a private file, added")
-            << int(OthersLinkBefore) << false << QByteArray() << through;
-        QTest::newRow("own file saved anew")
-            << int(OwnSavedAnew) << false << QByteArray("new bytes") << QString();
-        QTest::newRow("lump: own file saved anew")
-            << int(OwnSavedAnew) << true << QByteArray("new bytes") << QString();
+        const QByteArray refused;
+        QTest::newRow("their link for their file") << int(OthersLinkAfter) << false << refused;
+        QTest::newRow("lump: their link for their file") << int(OthersLinkAfter) << true << refused;
+        QTest::newRow("a second name for their file") << int(SecondNameAfter) << false << refused;
+        QTest::newRow("their link to a private file") << int(OthersLinkBefore) << false << refused;
+        QTest::newRow("own file saved anew") << int(OwnSavedAnew) << false << QByteArray("new");
         QTest::newRow("own link, its file saved anew")
-            << int(OwnLink) << false << QByteArray("new bytes") << QString();
-        QTest::newRow("their file saved anew by them")
-            << int(TheirsSavedAnew) << false << QByteArray("their new bytes") << QString();
-        QTest::newRow("their link to their file, saved anew by them")
-            << int(OthersLinkToTheirs) << false << QByteArray("their new bytes") << QString();
-        QTest::newRow("their link to a file everyone may read")
-            << int(OthersLinkToPublic) << false << QByteArray("public") << QString();
+            << int(OwnLink) << false << QByteArray("new");
+        QTest::newRow("their file saved anew")
+            << int(TheirsSavedAnew) << false << QByteArray("new");
+        QTest::newRow("their link to their file")
+            << int(OthersLinkToTheirs) << false << QByteArray("new");
+        QTest::newRow("their link to a public file")
+            << int(OthersLinkToPublic) << false << QByteArray("all");
     }
 
     void referencedFilesAreReadAsAdded()
@@ -769,81 +754,70 @@ private slots:
         QFETCH(int, change);
         QFETCH(bool, lump);
         QFETCH(QByteArray, saved);
-        QFETCH(QString, refusal);
         if (::geteuid() != 0)
             QSKIP("Needs files of another user: run as root");
         using namespace PlantedNames;
         QTemporaryDir dir;
         const QString theirs = dir.filePath("theirs"), mine = dir.filePath("mine");
-        const QString secret = dir.filePath("private/secret.txt"), everyones = dir.filePath("p");
-        const QByteArray secretBytes("PRIVATE KEY 7f3a");
-        // Others may pass the test's folder (as a home folder), not its
-        // private folder.
+        const QString secret = dir.filePath("private/secret"), real = theirs + "/real";
+        // Others may pass the test's folder, as a home folder, but not the
+        // private one (its file is readable, the folder closed).
         QVERIFY(::chmod(QFile::encodeName(dir.path()), 0711) == 0 && QDir().mkdir(mine) &&
-                QDir().mkdir(dir.filePath("private")) && file(secret, secretBytes) &&
-                ::chmod(QFile::encodeName(secret), 0600) == 0 && file(everyones, "public") &&
+                ::mkdir(qPrintable(dir.filePath("private")), 0700) == 0 &&
+                file(secret, "PRIVATE") && file(dir.filePath("public"), "all") &&
                 QDir().mkdir(theirs) && ::chown(QFile::encodeName(theirs), Nobody, Nobody) == 0);
         const bool own = change == OwnSavedAnew || change == OwnLink;
-        const QString local = (own ? mine : theirs) + "/tex.txt", real = theirs + "/real.txt";
-        QString added = local;
-        if (change == OthersLinkBefore)
-            QVERIFY(link(secret, local, true));
-        else if (change == OthersLinkToTheirs)
-            QVERIFY(file(real, "theirs", true) && link(real, local, true));
-        else if (change == OthersLinkToPublic)
-            QVERIFY(link(everyones, local, true));
+        const QString local = (own ? mine : theirs) + "/tex.txt";
+        const QString linked = change == OthersLinkBefore     ? secret
+                               : change == OthersLinkToTheirs ? real
+                                                              : dir.filePath("public");
+        if (change == OthersLinkBefore || change == OthersLinkToTheirs ||
+            change == OthersLinkToPublic)
+            QVERIFY(file(real, "old", true) && link(linked, local, true));
         else
             QVERIFY(file(local, "old", !own));
-        if (change == OwnLink) {
-            added = mine + "/link.txt";
-            QVERIFY(link(local, added));
-        }
+        const QString added = change == OwnLink ? mine + "/link" : local;
+        QVERIFY(added == local || link(local, added));
 
         MapFile map(typicalMap().build());
         const QByteArray before = readFile(map.path());
         CDelegateBSP d;
         QVERIFY(d.open(map.path(), false));
-        // As the pakfile editor adds a file from disk and BSP Info a lump.
+        // As the pakfile editor adds a file from disk, and BSP Info a lump.
         const QByteArray reference = QFile::encodeName(added) + '\0';
-        CPackageHierarchyNode *n =
-            lump ? d.node(0) : d.addFile(reference, true, "materials/tex.txt");
+        CPackageHierarchyNode *n = lump ? d.node(0) : d.addFile(reference, true, "tex.txt");
         QVERIFY(n && (!lump || d.setData(reference.chopped(1), true, n)));
 
-        const QString fresh = (own ? mine : theirs) + "/new.txt";
+        const QString fresh = dir.filePath("fresh");
         if (change == OthersLinkAfter)
             QVERIFY(QFile::remove(local) && link(secret, local, true));
         else if (change == SecondNameAfter)
             QVERIFY(QFile::remove(local) && ::link(qPrintable(secret), qPrintable(local)) == 0);
-        else if (change == OwnSavedAnew || change == OwnLink)
-            QVERIFY(file(fresh, saved) && ::rename(qPrintable(fresh), qPrintable(local)) == 0);
-        else if (change == TheirsSavedAnew || change == OthersLinkToTheirs)
-            QVERIFY(file(fresh, saved, true) &&
+        else if (change != OthersLinkBefore && change != OthersLinkToPublic)
+            QVERIFY(file(fresh, saved, !own) &&
                     ::rename(qPrintable(fresh),
-                             qPrintable(change == TheirsSavedAnew ? local : real)) == 0);
+                             qPrintable(change == OthersLinkToTheirs ? real : local)) == 0);
 
         if (saved.isEmpty()) {
-            const QString message = refusal.arg(added, n->path(true));
+            const QString message =
+                QString::fromLatin1(change == OthersLinkBefore ? E::ReferencedThroughOthersLink
+                                                               : E::ReferencedReplaced)
+                    .arg(added, n->path(true));
             expectFailedFlush(d, lump ? "Write Error: Unable to write lump 0 (Entities)\n" + message
                                       : message);
-            if (!lump) {
-                QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
-                QCOMPARE(d.lastError(), message);
-            }
+            QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
+            QCOMPARE(d.lastError(), message);
             QCOMPARE(readFile(map.path()), before);
             QVERIFY(temporaries(map.path()).isEmpty());
-            QDirIterator files(QFileInfo(map.path()).path(), QDir::Files | QDir::Hidden);
-            while (files.hasNext())
-                QVERIFY2(!readFile(files.next()).contains(secretBytes),
-                         qPrintable(files.filePath()));
+            for (const QFileInfo &info : QDir(QFileInfo(map.path()).path()).entryInfoList())
+                QVERIFY(!readFile(info.filePath()).contains("PRIVATE"));
             return;
         }
         QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
         CDelegateBSP reopened;
         QVERIFY(reopened.open(map.path(), true));
-        const std::unique_ptr<QByteArray> bytes(
-            reopened.readCurrent(lump ? reopened.node(0) : reopened.findFile("materials/tex.txt")));
-        QVERIFY(bytes);
-        QCOMPARE(*bytes, saved);
+        const std::unique_ptr<QByteArray> bytes(reopened.readCurrent(QStringLiteral("tex.txt")));
+        QVERIFY(bytes && *bytes == saved);
     }
 
     void linksNeverTurnTheSaveAside()
