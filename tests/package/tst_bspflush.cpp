@@ -11,6 +11,7 @@
 #include "MapBuilder.h"
 #include "OwnedSave.h"
 #include "PackageErrors.h"
+#include "PlantedNames.h"
 #include "WarningCapture.h"
 #include "functions.h"
 
@@ -268,6 +269,20 @@ QByteArray toolArchive(const QString &tool, const QString &dir)
         return QByteArray();
     return readFile(dir + "/out.zip");
 }
+
+// A file added by reference in another user's folder (or the saver's own):
+// what stands at its name when it is added, and what is put there later.
+enum ReferenceChange
+{
+    OthersLinkAfter,    // their file, then their link to root's private file
+    SecondNameAfter,    // their file, then a second name of root's private file
+    OthersLinkBefore,   // their link to root's private file from the start
+    OwnSavedAnew,       // root's own file, then a new one renamed over it
+    OwnLink,            // root's own link to its own file, saved anew
+    TheirsSavedAnew,    // their file, saved anew by them
+    OthersLinkToTheirs, // their link to their own file, saved anew by them
+    OthersLinkToPublic, // their link to a file everyone may read
+};
 
 // Opens the map, adds a file and saves it.
 bool saveWithAFile(const QString &path)
@@ -703,6 +718,103 @@ private slots:
                                           "Read Error: "),
                  qPrintable(d.lastError()));
         QVERIFY(temporaries(file.path()).isEmpty());
+    }
+
+    // A file added by reference is read at the save as the file added or one
+    // the user could have meant, never as another user's way to root's
+    // private file: that save is refused, naming the entry and the file, and
+    // writes nothing.
+    void referencedFilesAreReadAsAdded_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("lump");
+        // The entry's bytes after the save; empty where it is refused.
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray refused;
+        QTest::newRow("their link for their file") << int(OthersLinkAfter) << false << refused;
+        QTest::newRow("lump: their link for their file") << int(OthersLinkAfter) << true << refused;
+        QTest::newRow("a second name for their file") << int(SecondNameAfter) << false << refused;
+        QTest::newRow("their link to a private file") << int(OthersLinkBefore) << false << refused;
+        QTest::newRow("own file saved anew") << int(OwnSavedAnew) << false << QByteArray("new");
+        QTest::newRow("own link, its file saved anew")
+            << int(OwnLink) << false << QByteArray("new");
+        QTest::newRow("their file saved anew")
+            << int(TheirsSavedAnew) << false << QByteArray("new");
+        QTest::newRow("their link to their file")
+            << int(OthersLinkToTheirs) << false << QByteArray("new");
+        QTest::newRow("their link to a public file")
+            << int(OthersLinkToPublic) << false << QByteArray("all");
+    }
+
+    void referencedFilesAreReadAsAdded()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, lump);
+        QFETCH(QByteArray, saved);
+        if (::geteuid() != 0)
+            QSKIP("Needs files of another user: run as root");
+        using namespace PlantedNames;
+        QTemporaryDir dir;
+        const QString theirs = dir.filePath("theirs"), mine = dir.filePath("mine");
+        const QString secret = dir.filePath("private/secret"), real = theirs + "/real";
+        // Others may pass the test's folder, as a home folder, but not the
+        // private one (its file is readable, the folder closed).
+        QVERIFY(::chmod(QFile::encodeName(dir.path()), 0711) == 0 && QDir().mkdir(mine) &&
+                ::mkdir(qPrintable(dir.filePath("private")), 0700) == 0 &&
+                file(secret, "PRIVATE") && file(dir.filePath("public"), "all") &&
+                QDir().mkdir(theirs) && ::chown(QFile::encodeName(theirs), Nobody, Nobody) == 0);
+        const bool own = change == OwnSavedAnew || change == OwnLink;
+        const QString local = (own ? mine : theirs) + "/tex.txt";
+        const QString linked = change == OthersLinkBefore     ? secret
+                               : change == OthersLinkToTheirs ? real
+                                                              : dir.filePath("public");
+        if (change == OthersLinkBefore || change == OthersLinkToTheirs ||
+            change == OthersLinkToPublic)
+            QVERIFY(file(real, "old", true) && link(linked, local, true));
+        else
+            QVERIFY(file(local, "old", !own));
+        const QString added = change == OwnLink ? mine + "/link" : local;
+        QVERIFY(added == local || link(local, added));
+
+        MapFile map(typicalMap().build());
+        const QByteArray before = readFile(map.path());
+        CDelegateBSP d;
+        QVERIFY(d.open(map.path(), false));
+        // As the pakfile editor adds a file from disk, and BSP Info a lump.
+        const QByteArray reference = QFile::encodeName(added) + '\0';
+        CPackageHierarchyNode *n = lump ? d.node(0) : d.addFile(reference, true, "tex.txt");
+        QVERIFY(n && (!lump || d.setData(reference.chopped(1), true, n)));
+
+        const QString fresh = dir.filePath("fresh");
+        if (change == OthersLinkAfter)
+            QVERIFY(QFile::remove(local) && link(secret, local, true));
+        else if (change == SecondNameAfter)
+            QVERIFY(QFile::remove(local) && ::link(qPrintable(secret), qPrintable(local)) == 0);
+        else if (change != OthersLinkBefore && change != OthersLinkToPublic)
+            QVERIFY(file(fresh, saved, !own) &&
+                    ::rename(qPrintable(fresh),
+                             qPrintable(change == OthersLinkToTheirs ? real : local)) == 0);
+
+        if (saved.isEmpty()) {
+            const QString message =
+                QString::fromLatin1(change == OthersLinkBefore ? E::ReferencedThroughOthersLink
+                                                               : E::ReferencedReplaced)
+                    .arg(added, n->path(true));
+            expectFailedFlush(d, lump ? "Write Error: Unable to write lump 0 (Entities)\n" + message
+                                      : message);
+            QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
+            QCOMPARE(d.lastError(), message);
+            QCOMPARE(readFile(map.path()), before);
+            QVERIFY(temporaries(map.path()).isEmpty());
+            for (const QFileInfo &info : QDir(QFileInfo(map.path()).path()).entryInfoList())
+                QVERIFY(!readFile(info.filePath()).contains("PRIVATE"));
+            return;
+        }
+        QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
+        CDelegateBSP reopened;
+        QVERIFY(reopened.open(map.path(), true));
+        const std::unique_ptr<QByteArray> bytes(reopened.readCurrent(QStringLiteral("tex.txt")));
+        QVERIFY(bytes && *bytes == saved);
     }
 
     void linksNeverTurnTheSaveAside()

@@ -5,6 +5,7 @@
 #include "BspRecords.h"
 #include "CBinaryReader.h"
 #include "CDelegateBSP.h"
+#include "CPackageHierarchyNode.h"
 #include "CPath.h"
 #include "PackageErrors.h"
 
@@ -161,10 +162,12 @@ bool stageRaw(CDelegateBSP &map, int index, const QString &path, QString &error)
         error = map.lastError();
         return false;
     }
-    // A file that cannot be read now fails the flush that would copy it.
-    QFile file(path);
-    const QByteArray head =
-        file.open(QIODevice::ReadOnly) ? file.read(BspCompression::HeaderSize) : QByteArray();
+    // A file that cannot be read now fails the flush that would copy it. The
+    // head is read as the flush reads the file: a pipe there blocks nothing.
+    QFile file;
+    const QByteArray head = map.node(index)->openReferenced(file)
+                                ? file.read(BspCompression::HeaderSize)
+                                : QByteArray();
     map.setLumpFourCC(index, BspCompression::fourCCFor(head));
     return true;
 }

@@ -141,7 +141,26 @@ void FolderHandle::fail(int code)
     m_error = reasonOf(code);
 }
 
+namespace {
+
+// Links followed as the system follows them for a save.
+struct SystemRule : FolderHandle::Guide
+{
+    bool follows(int folder, const QByteArray &name) override
+    {
+        return LinkRule::followsAt(folder, name);
+    }
+};
+
+} // namespace
+
 FolderHandle::Target FolderHandle::locate(const QString &path)
+{
+    SystemRule rule;
+    return locate(path, rule);
+}
+
+FolderHandle::Target FolderHandle::locate(const QString &path, Guide &guide)
 {
     Target target;
 #ifdef Q_OS_UNIX
@@ -154,6 +173,8 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
     FolderHandle &folder = target.folder;
     QByteArray at("/");
     folder.m_handle = ::open("/", FolderFlags);
+    if (folder.isOpen())
+        guide.entered(folder.m_handle);
     int links = 0;
     QByteArray leaf;
     while (folder.isOpen() && leaf.isEmpty()) {
@@ -173,7 +194,7 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
             continue;
         }
         if (S_ISLNK(info.st_mode)) {
-            if (!LinkRule::followsAt(folder.m_handle, name)) {
+            if (!guide.follows(folder.m_handle, name)) {
                 target.refusedLink = QFile::decodeName(joined(at, name));
                 folder.fail(EACCES);
                 break;
@@ -184,6 +205,8 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
             } else if (to.startsWith('/')) {
                 folder = FolderHandle(QStringLiteral("/"));
                 at = "/";
+                if (folder.isOpen())
+                    guide.entered(folder.m_handle);
             }
             pending = to.split('/') + pending;
             continue;
@@ -204,10 +227,12 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
         ::close(folder.m_handle);
         folder.m_handle = next;
         at = joined(at, name);
+        guide.entered(next);
     }
     folder.m_path = QFile::decodeName(at);
     target.name = QFile::decodeName(leaf);
 #else
+    Q_UNUSED(guide)
     const QFileInfo info(path);
     target.folder = FolderHandle(info.absolutePath());
     target.name = info.fileName();

@@ -43,6 +43,20 @@ public:
     // is open.
     struct Target;
     static Target locate(const QString &path);
+    // What a walk of locate() asks of the one who walks: whether a link on
+    // the way is followed, and which folders it enters.
+    struct Guide
+    {
+        virtual ~Guide() = default;
+        // True where the link `name` of the folder open as `folder` is
+        // followed; where it is not, the walk ends there (refusedLink).
+        virtual bool follows(int folder, const QByteArray &name) = 0;
+        // The walk went into the folder open as `folder` ("/" at its start
+        // and wherever a link starts from it again).
+        virtual void entered(int folder) { Q_UNUSED(folder) }
+    };
+    // locate() with links followed where `guide` says.
+    static Target locate(const QString &path, Guide &guide);
 
     bool isOpen() const { return m_handle >= 0; }
     int handle() const { return m_handle; }

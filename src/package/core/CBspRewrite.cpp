@@ -460,8 +460,9 @@ bool CBspRewrite::stageReference(const CBspRewriteEntry &e, int k, QByteArray &d
 {
     const QString local = e.node->referencedPath();
     QFile file;
-    if (!FolderHandle::openPath(file, local, QIODevice::ReadOnly))
-        return failWith(E::Bsp::referencedOpen(local, entryPath(e)));
+    QString refusal;
+    if (!e.node->openReferenced(file, &refusal))
+        return failWith(refusal.isEmpty() ? E::Bsp::referencedOpen(local, entryPath(e)) : refusal);
     // The file is read as it is now, not at the size noted when it was set.
     const qint64 size = file.size();
     if (size > MaxMapSize)

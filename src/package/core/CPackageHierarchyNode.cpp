@@ -1,9 +1,8 @@
 #include "CPackageHierarchyNode.h"
 
-#include "FolderHandle.h"
-
 #include "CPackageNameIndex.h"
 #include "IPackageDelegate.h"
+#include "PackageErrors.h"
 #include "VectorState.h"
 
 #include <QFile>
@@ -328,10 +327,13 @@ void CPackageHierarchyNode::setPendingData(const QByteArray &data, bool referenc
         *pendingData = data;
     modified = true;
     isReference = reference;
-    if (reference)
+    if (reference) {
+        m_added = std::make_unique<ReferencedFile>(referencedPath());
         refreshReferencedSize();
-    else
+    } else {
+        m_added.reset();
         referencedSize = 0;
+    }
 }
 
 QString CPackageHierarchyNode::referencedPath() const
@@ -347,11 +349,26 @@ bool CPackageHierarchyNode::refreshReferencedSize()
     if (!isReference || !pendingData)
         return false;
     QFile file;
-    if (!FolderHandle::openPath(file, referencedPath(), QIODevice::ReadOnly))
+    if (!openReferenced(file))
         return false;
     // Entry sizes are 32-bit; a larger local file cannot be stored anyway.
     referencedSize = int(qMin<qint64>(file.size(), std::numeric_limits<int>::max()));
     return true;
+}
+
+bool CPackageHierarchyNode::openReferenced(QFile &file, QString *refusal) const
+{
+    if (refusal)
+        refusal->clear();
+    if (!isReference || !pendingData || !m_added)
+        return false;
+    const QString local = referencedPath();
+    const ReferencedFile::Opened opened = m_added->open(file, local);
+    if (refusal && opened == ReferencedFile::Opened::NotTheAdded)
+        *refusal = PackageErrors::referencedReplaced(local, path(true));
+    else if (refusal && opened == ReferencedFile::Opened::ThroughOthersLink)
+        *refusal = PackageErrors::referencedThroughOthersLink(local, path(true));
+    return opened == ReferencedFile::Opened::Yes;
 }
 
 bool CPackageHierarchyNode::revert()
@@ -360,6 +377,7 @@ bool CPackageHierarchyNode::revert()
         return false;
     delete pendingData;
     pendingData = nullptr;
+    m_added.reset();
     modified = false;
     referencedSize = 0;
     return true;

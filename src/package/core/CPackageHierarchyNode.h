@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CHierarchyNode.h"
+#include "ReferencedFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,8 +9,10 @@
 #include <QVector>
 
 #include <cstddef>
+#include <memory>
 
 class IPackageDelegate;
+class QFile;
 
 // A node of a package tree: one entry (file) or folder of a package, with its
 // index in the owning delegate's node table and the edit staged for it.
@@ -77,11 +80,18 @@ public:
     CPackageHierarchyNode *createChild(const QString &name, bool leaf);
 
     // Stages data (a copy) as the entry's new bytes or, with isReference, as
-    // the NUL-ended path of a local file holding them.
+    // the NUL-ended path of a local file holding them: the file it names now
+    // is noted as the one added.
     void setPendingData(const QByteArray &data, bool isReference);
     // Re-reads the referenced file's size; false when not a reference or the
     // file cannot be opened (size left unchanged).
     bool refreshReferencedSize();
+    // Opens the referenced local file for reading as `file`, where it is
+    // still the file that was added or one the user could have meant
+    // (ReferencedFile). False where it does not open, and where it is
+    // another, with `refusal`, when given, naming the entry and the file
+    // (left empty in the first case).
+    bool openReferenced(QFile &file, QString *refusal = nullptr) const;
     // Drops the pending data; only when the owner has stored data for the
     // entry (otherwise the pending data is all there is and stays).
     bool revert();
@@ -113,6 +123,10 @@ protected:
 
 private:
     class NameIndex;
+
+    // The file a reference named when it was set; null for no reference. A
+    // pointer: most nodes never hold one.
+    std::unique_ptr<ReferencedFile> m_added;
 
     // The first child named `name` in child order, looked at one by one.
     CPackageHierarchyNode *firstMatch(const QString &name) const;

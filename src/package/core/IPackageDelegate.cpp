@@ -1,7 +1,5 @@
 #include "IPackageDelegate.h"
 
-#include "FolderHandle.h"
-
 #include "CPackageHierarchyNode.h"
 #include "CPath.h"
 #include "FlushSyncronizer.h"
@@ -323,8 +321,9 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
                fail(E::shortWrite(size - qMax<qint64>(written, 0), size, E::deviceReason(device)));
     }
     QFile local;
-    if (!FolderHandle::openPath(local, n->referencedPath(), QIODevice::ReadOnly))
-        return fail(E::ReferencedFileOpen);
+    QString refusal;
+    if (!n->openReferenced(local, &refusal))
+        return fail(refusal.isEmpty() ? QString::fromLatin1(E::ReferencedFileOpen) : refusal);
     return copyDevice(&local, device, local.size(), &m_lastError);
 }
 

@@ -70,6 +70,16 @@ QString deviceReason(const QIODevice *device)
     return reason == unset ? QString() : reason;
 }
 
+QString referencedReplaced(const QString &local, const QString &path)
+{
+    return QString::fromLatin1(ReferencedReplaced).arg(local, path);
+}
+
+QString referencedThroughOthersLink(const QString &local, const QString &path)
+{
+    return QString::fromLatin1(ReferencedThroughOthersLink).arg(local, path);
+}
+
 namespace Bsp {
 
 QString lumpOutsideFile(int lump)

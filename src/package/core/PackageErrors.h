@@ -87,6 +87,22 @@ QString shortWrite(qint64 missing, qint64 total, const QString &reason);
 QString withReason(const QString &text, const QString &reason);
 // The device's own account of its last failure, or empty.
 QString deviceReason(const QIODevice *device);
+// A referenced local file that is another now than the one added, and none
+// the user could have meant (ReferencedFile): "File Error: \"<local>\"
+// referenced by \"<path>\" is no longer the file that was added, and another
+// user may have put it there"
+constexpr const char ReferencedReplaced[] =
+    "File Error: \"%1\" referenced by \"%2\" is no longer the file that was added, and "
+    "another user may have put it there";
+QString referencedReplaced(const QString &local, const QString &path);
+// The file added, reached through another user's link to a file that is
+// neither that user's nor open to everyone: "File Error: \"<local>\"
+// referenced by \"<path>\" is reached through another user's link, to a file
+// neither theirs nor open to everyone"
+constexpr const char ReferencedThroughOthersLink[] =
+    "File Error: \"%1\" referenced by \"%2\" is reached through another user's link, to a "
+    "file neither theirs nor open to everyone";
+QString referencedThroughOthersLink(const QString &local, const QString &path);
 
 // Maps
 namespace Bsp {

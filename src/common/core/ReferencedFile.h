@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DurableFile.h"
+
+#include <QString>
+
+class QFile;
+
+// A local file whose bytes a save copies in later (a file added to a package
+// from disk, a lump replaced from a file), where others may read them. What
+// is read then is the file the user added or one the user could have meant
+// (their own file, changed or saved anew by an editor; an update by the added
+// file's owner), never a file that another user put at its name, nor one
+// that another user's link leads to and that user may not read.
+class ReferencedFile
+{
+public:
+    // How open() went.
+    enum class Opened
+    {
+        Yes,
+        // Nothing regular to read there, or no right to it.
+        Failed,
+        // Another file than the one added, and none the user could have meant.
+        NotTheAdded,
+        // The file added, reached through another user's link, and neither
+        // theirs nor open to everyone.
+        ThroughOthersLink,
+    };
+
+    ReferencedFile() = default;
+    // Notes the file `path` names now, as the system opens it, and its
+    // owner: the file the user added. Nothing is noted where none opens.
+    explicit ReferencedFile(const QString &path);
+
+    // Opens the file `path` names for reading as `file`: found through held
+    // folders, links followed where the system follows them for this user,
+    // the last name opened without following it (never a pipe or device).
+    // Read only
+    // - through no link of another user's (not this user's, nor root's): the
+    //   file added (device and inode), or a file owned by this user or by
+    //   the added file's owner that is no second name (link count above 1)
+    //   in a folder anyone else may write (a hard link planted there);
+    // - through such links: a file that is the links' owner's own, or that
+    //   everyone may read in folders that everyone may pass since the first
+    //   of them.
+    // `file` is closed unless the answer is Yes.
+    Opened open(QFile &file, const QString &path) const;
+
+private:
+    DurableFile::FileId m_id;
+    quint32 m_owner = 0;
+};
