@@ -1,28 +1,14 @@
 #include "WildcardMatcher.h"
 
 #include "CaseVariants.h"
+#include "CodePoints.h"
 
 #include <QVarLengthArray>
 
 #include <utility>
 
-namespace {
-
-// The character at `i`, a surrogate pair taken whole; `i` moves past it.
-char32_t take(QStringView text, qsizetype &i)
-{
-    const char16_t c = text[i++].unicode();
-    if (QChar::isHighSurrogate(c) && i < text.size() && QChar::isLowSurrogate(text[i].unicode()))
-        return QChar::surrogateToUcs4(c, text[i++].unicode());
-    return c;
-}
-
-bool isSurrogate(char32_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
-
-} // namespace
+using CodePoints::isSurrogate;
+using CodePoints::take;
 
 WildcardMatcher::WildcardMatcher(const QString &wildcard, Qt::CaseSensitivity cs)
     : m_fold(cs == Qt::CaseInsensitive)
