@@ -51,7 +51,7 @@ const QStringList Expressions = {
     ".*.*.*.*.*a.",           ".*.*.*.*.*.*.*.*a.",       "(.*)*(.*)*_[0-9]+$",
     "((a|e|i|o|u).*)*[0-9]$", "(.*_)*.*[^a-z_][0-9]{2,}", ".*.*(ceiling|lobby|floor).*.*\\d"};
 // Names of the regexp measure: as long as those of real packages.
-const QByteArray LongStem = "models_props_underground_light_ceiling_lobby_selfillum_";
+const QByteArray LongStem = "materials_models_props_underground_light_ceiling_lobby_selfillum_";
 volatile quint32 g_sink = 0;
 
 [[noreturn]] void fail(const QString &what)

@@ -48,6 +48,7 @@ class TestPackageViewLogic : public QObject
 private slots:
     void searchModes_data();
     void searchModes();
+    void searchTooComplex();
     void packageKindBySuffix_data();
     void packageKindBySuffix();
     void textForms();
@@ -211,6 +212,27 @@ void TestPackageViewLogic::searchModes_data()
     row("wildcard set Kelvin sign (new)", wild, false, "[K]", "\u212A", true);
     row("wildcard range long s (new)", wild, false, "x[a-z]", "x\u017F", true);
     row("wildcard micro sign (new)", wild, false, "*\u039C*", "\u00B5", true);
+    // Runs of ".*", stars over stars and alternations under stars, which the
+    // expression engine took back and forth until it gave up (no match).
+    const QByteArray xa = "xa" + QByteArray(60, 'y');
+    row("regex .* runs, a early", regex, true, ".*.*.*.*.*.*a.", xa.constData(), true);
+    row("regex .* runs, a last", regex, true, ".*.*.*.*.*.*a.", (xa.mid(2) + 'a').constData(),
+        false);
+    row("regex stars over stars", regex, false, "^(.*)*(Y|X)*(.*)*A(.*.*)*$", xa.constData(), true);
+    row("regex alternation under a star", regex, true, "^(xa|y)*$", xa.constData(), true);
+    row("regex alternation under a star, miss", regex, true, "^(xa|y)*z", xa.constData(), false);
+    row("regex counted group", regex, true, "^x(a|y){61}$", xa.constData(), true);
+    row("regex counted group, one too many", regex, true, "^x(a|y){62}", xa.constData(), false);
+    row("regex empty loop", regex, true, "^(a*)*(|x)+b", "aab", true);
+    row("regex empty loop, miss", regex, true, "(a*)*b", "aac", false);
+    row("regex \\b at the end", regex, true, "y\\b", xa.constData(), true);
+    row("regex \\B at the start", regex, true, "^\\Bx", "xy", false);
+    row("regex \\b between word and not", regex, true, "a\\b.", "a-", true);
+    row("regex $ after a star", regex, true, "a.*$", "ba\nb", true);
+    row("regex negated set, astral", regex, true, "^[^a]$", "\U0001F600", true);
+    row("regex set Kelvin sign (new)", regex, false, "[K]", "\u212A", true);
+    row("regex negated set takes no case of its own", regex, false, "[^k]", "\u212A", false);
+    row("regex class in a set, no case", regex, false, "^[\\dK]+$", "1k\u212A", true);
     row("root folder", sub, false, "roo", "root", true);
     row("empty query", sub, false, "", "root", false);
     row("unknown mode is substring", 9, false, "ick", "brick", true);
@@ -223,7 +245,31 @@ void TestPackageViewLogic::searchModes()
     QFETCH(QString, query);
     QFETCH(QString, name);
     QFETCH(bool, match);
-    QCOMPARE(CPackageSearch(query, mode, caseSensitive).matches(name), match);
+    const CPackageSearch search(query, mode, caseSensitive);
+    QCOMPARE(search.matches(name), match);
+    // Every expression here is decided, by the search's matchers or by the
+    // engine within its limits.
+    QVERIFY(!search.failed());
+}
+
+void TestPackageViewLogic::searchTooComplex()
+{
+    const int regex = CPackageSearch::RegularExpression;
+    const QString name = "xa" + QString(60, 'y');
+    // A back reference leaves the expression to the engine, which gives up
+    // on this name: the search fails instead of answering, for good.
+    const QString query = "(.*.*.*.*.*.*a.)\\1";
+    const CPackageSearch search(query, regex, true);
+    QVERIFY(!search.failed());
+    QVERIFY(!search.matches(name));
+    QVERIFY(search.failed());
+    QCOMPARE(search.error(),
+             QString("Request Error: The expression \"%1\" is too complex to search").arg(query));
+    QVERIFY(!search.matches("xaxa"));
+    // A program past the matcher's bound, which the engine refuses too.
+    const CPackageSearch large("(a{1024}){1024}", regex, true);
+    QVERIFY(large.failed());
+    QVERIFY(!large.matches("a"));
 }
 
 void TestPackageViewLogic::packageKindBySuffix_data()
