@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -13,15 +14,34 @@
 class WildcardMatcher
 {
 public:
+    enum class Syntax
+    {
+        // The search's, as the former expression class read wildcards.
+        Search,
+        // A file mask as QRegularExpression::wildcardToRegularExpression()
+        // writes it out for the engine: "[!...]" or "[^...]" a negated set,
+        // a "]" first in a set one of its characters, a backslash a plain
+        // character. The engine refused a set left open, one holding a "/"
+        // and a range that runs backwards; so does this. Two readings of
+        // the engine's are not kept: "[:alpha:]" and its kin in a set are
+        // plain characters, and "[^]" does not take in the translation of
+        // what follows. The names matched hold no "/", so "*" and "?" take
+        // any character.
+        FileMask
+    };
+
     WildcardMatcher() = default;
-    WildcardMatcher(const QString &wildcard, Qt::CaseSensitivity cs);
+    WildcardMatcher(const QString &wildcard, Qt::CaseSensitivity cs,
+                    Syntax syntax = Syntax::Search);
 
     // False where the syntax refuses the pattern: a set left open, a "]"
-    // that closes none.
+    // that closes none (in the search's syntax).
     bool isValid() const { return m_valid; }
 
     // Whether some part of `name` matches the wildcard.
     bool matchesPart(QStringView name) const;
+    // Whether all of it does.
+    bool matchesWhole(QStringView name) const;
 
 private:
     struct Test
@@ -44,14 +64,28 @@ private:
         char32_t high;
     };
 
-    // Reads a set from just after its "["; the place after its "]", or -1
-    // where it is left open.
+    using Codes = QVarLengthArray<char32_t, 256>;
+
+    bool readSearch(QStringView text);
+    bool readMask(QStringView text);
+    // Read a set from just after its "["; the place after its "]", or -1
+    // where it is left open (or refused).
     qsizetype parseSet(QStringView text, qsizetype i);
+    qsizetype parseMaskSet(QStringView text, qsizetype i);
     void addCharacter(char32_t code);
     void addRange(char32_t low, char32_t high);
+    void addStar();
     void endPiece();
     bool inSet(const Test &set, char32_t code) const;
     bool passes(const Test &test, char32_t code) const;
+    // The name's characters, folded when case does not count.
+    void read(QStringView name, Codes &codes) const;
+    qsizetype length(size_t piece) const;
+    // Whether the piece's tests pass from `at` on.
+    bool fits(size_t piece, const char32_t *at) const;
+    // Whether the pieces from `first` to before `last` occur one after
+    // another between `from` and `to`.
+    bool inOrder(const char32_t *from, const char32_t *to, size_t first, size_t last) const;
 
     std::vector<Test> m_tests;    // the pieces, one after another
     std::vector<int> m_pieceEnds; // where each piece's tests end
@@ -59,4 +93,8 @@ private:
     bool m_fold = false;
     bool m_valid = false;
     bool m_never = false; // a test no character passes
+    // A star at the start, at the end.
+    bool m_openStart = false;
+    bool m_openEnd = false;
+    int m_testsAtStar = -1; // tests before the last star
 };
