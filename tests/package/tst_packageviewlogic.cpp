@@ -226,6 +226,8 @@ void TestPackageViewLogic::searchModes_data()
     row("regex alternation under a star, miss", regex, true, "^(xa|y)*z", xa.constData(), false);
     row("regex counted group", regex, true, "^x(a|y){61}$", xa.constData(), true);
     row("regex counted group, one too many", regex, true, "^x(a|y){62}", xa.constData(), false);
+    row("regex any text in an alternation", regex, true, "a(b|.*)c", "xa-/c", true);
+    row("regex any text counted", regex, true, "^a(.*){2}c$", "ac", true);
     row("regex empty loop", regex, true, "^(a*)*(|x)+b", "aab", true);
     row("regex empty loop, miss", regex, true, "(a*)*b", "aac", false);
     row("regex \\b at the end", regex, true, "y\\b", xa.constData(), true);

@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <utility>
 
 using SearchSyntax::Node;
@@ -48,11 +49,26 @@ bool inClass(char16_t letter, char32_t c)
     return letter == lower ? in : !in;
 }
 
-// ".*", which takes any text.
+// ".*", or what takes the same texts: "(.*)*", "(.*.*)", ".*{2}".
 bool isAnyText(const Node &node)
 {
-    return node.kind == Node::Repeat && node.min == 0 && node.max < 0 &&
-           node.children.front().kind == Node::AnyCharacter;
+    switch (node.kind) {
+    case Node::Group:
+        return isAnyText(node.children.front());
+    case Node::Sequence:
+        return !node.children.empty() &&
+               std::all_of(node.children.begin(), node.children.end(), isAnyText);
+    case Node::Alternation:
+        return std::any_of(node.children.begin(), node.children.end(), isAnyText);
+    case Node::Repeat: {
+        const Node &child = node.children.front();
+        if (node.max < 0 && node.min == 0 && child.kind == Node::AnyCharacter)
+            return true;
+        return node.max != 0 && isAnyText(child);
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -84,6 +100,56 @@ RegExpMatcher::RegExpMatcher(const SearchSyntax::RegExp &expression, Qt::CaseSen
         return;
     }
     m_seen.assign(m_program.size(), 0);
+    findFirstSteps();
+}
+
+void RegExpMatcher::findFirstSteps()
+{
+    // Every assertion taken as passed: a superset of the steps that can
+    // take a match's first character.
+    std::vector<bool> seen(m_program.size(), false);
+    std::vector<int> pending{0};
+    while (!pending.empty()) {
+        const int p = pending.back();
+        pending.pop_back();
+        if (seen[size_t(p)])
+            continue;
+        seen[size_t(p)] = true;
+        const Step &step = m_program[size_t(p)];
+        switch (step.kind) {
+        case Step::Split:
+            pending.push_back(step.index);
+            pending.push_back(p + 1);
+            break;
+        case Step::Jump:
+            pending.push_back(step.index);
+            break;
+        case Step::Start:
+        case Step::End:
+        case Step::Boundary:
+        case Step::NoBoundary:
+            pending.push_back(p + 1);
+            break;
+        case Step::Match:
+            m_matchesEmpty = true;
+            break;
+        case Step::Never:
+            break;
+        default:
+            m_firstSteps.push_back(p);
+            break;
+        }
+    }
+    for (char32_t c = 0; c < 0x80; ++c) {
+        if (canStart({m_fold ? CaseVariants::folded(c) : c, c}))
+            m_firstAscii[c >> 6] |= quint64(1) << (c & 63);
+    }
+}
+
+bool RegExpMatcher::canStart(const Code &code) const
+{
+    return std::any_of(m_firstSteps.begin(), m_firstSteps.end(),
+                       [&](int pc) { return passes(m_program[size_t(pc)], code); });
 }
 
 bool RegExpMatcher::append(Step::Kind kind, int index)
@@ -101,12 +167,17 @@ bool RegExpMatcher::compile(const Node &node, int groups)
 {
     switch (node.kind) {
     case Node::Sequence: {
-        const Node *previous = nullptr;
+        bool anyText = false;
         for (const Node &child : node.children) {
             // ".*.*" takes what ".*" takes.
-            const bool repeated = previous && isAnyText(*previous) && isAnyText(child);
-            previous = &child;
-            if (!repeated && !compile(child, groups))
+            if (isAnyText(child)) {
+                if (!anyText && !compileAnyText())
+                    return false;
+                anyText = true;
+                continue;
+            }
+            anyText = false;
+            if (!compile(child, groups))
                 return false;
         }
         return true;
@@ -161,6 +232,8 @@ bool RegExpMatcher::compile(const Node &node, int groups)
         return !node.inOwnGroup && node.number > groups;
     case Node::Repeat: {
         const Node &child = node.children.front();
+        if (isAnyText(node))
+            return compileAnyText();
         for (int i = 0; i < node.min; ++i) {
             if (!compile(child, groups))
                 return false;
@@ -185,6 +258,15 @@ bool RegExpMatcher::compile(const Node &node, int groups)
     }
     }
     return false;
+}
+
+bool RegExpMatcher::compileAnyText()
+{
+    const int loop = int(m_program.size());
+    if (!append(Step::Split) || !append(Step::Any) || !append(Step::Jump, loop))
+        return false;
+    m_program[size_t(loop)].index = int(m_program.size());
+    return true;
 }
 
 bool RegExpMatcher::compileSet(const Node &node)
@@ -323,9 +405,25 @@ bool RegExpMatcher::matchesPart(QStringView name) const
             m_generation = 1;
         }
     };
+    const auto startsHere = [&](qsizetype at) {
+        const Code &code = codes[at];
+        return code.own < 0x80 ? (m_firstAscii[code.own >> 6] >> (code.own & 63)) & 1
+                               : canStart(code);
+    };
     m_current.clear();
     nextPlace();
     for (qsizetype at = 0;; ++at) {
+        if (m_current.empty() && !m_matchesEmpty) {
+            // No way is under way: none can start where no first step
+            // takes the character.
+            const qsizetype from = at;
+            while (at < size && !startsHere(at))
+                ++at;
+            if (at == size)
+                return false;
+            if (at != from)
+                nextPlace();
+        }
         // Unanchored: a way through the program starts at every place.
         if (add(m_current, 0, at, codes.constData(), size))
             return true;

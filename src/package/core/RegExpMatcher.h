@@ -46,11 +46,11 @@ private:
             Set,        // set `index`
             NegatedSet, // set `index`
                         // Steps that take no character.
-            Split,    // on to the next step and to `index`
-            Jump,     // to `index`
-            Start,    // at the name's start
-            End,      // at its end
-            Boundary, // between a word character and another
+            Split,      // on to the next step and to `index`
+            Jump,       // to `index`
+            Start,      // at the name's start
+            End,        // at its end
+            Boundary,   // between a word character and another
             NoBoundary,
             Match,
             Never
@@ -81,6 +81,10 @@ private:
 
     bool compile(const SearchSyntax::Node &node, int groups);
     bool append(Step::Kind kind, int index = 0);
+    // The steps that may take a match's first character.
+    void findFirstSteps();
+    bool canStart(const Code &code) const;
+    bool compileAnyText();
     bool compileSet(const SearchSyntax::Node &node);
     bool setHolds(const SetTest &set, char32_t code) const;
     bool passes(const Step &step, const Code &code) const;
@@ -92,6 +96,9 @@ private:
     std::vector<Range> m_ranges;
     std::vector<SetTest> m_sets;
     bool m_fold = false;
+    std::vector<int> m_firstSteps;
+    quint64 m_firstAscii[2] = {0, 0}; // canStart() of each ASCII character
+    bool m_matchesEmpty = false;      // with no character, its assertions aside
 
     // Working lists of matchesPart(): the steps waiting for the next
     // character, the steps seen at the current place (by generation), a
