@@ -50,6 +50,7 @@ private slots:
     void searchModes_data();
     void searchModes();
     void searchTooComplex();
+    void searchManyStates();
     void fileMasks_data();
     void fileMasks();
     void packageKindBySuffix_data();
@@ -275,6 +276,25 @@ void TestPackageViewLogic::searchTooComplex()
     const CPackageSearch large("(a{1024}){1024}", regex, true);
     QVERIFY(large.failed());
     QVERIFY(!large.matches("a"));
+}
+
+void TestPackageViewLogic::searchManyStates()
+{
+    // Names that lead the matcher through more sets of steps than it keeps:
+    // it goes on step by step, with the same answers.
+    QString name;
+    quint32 seed = 1;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        name += QLatin1Char((seed >> 16) & 1 ? 'a' : 'B');
+    }
+    const CPackageSearch search("a(a|b){11}$", CPackageSearch::RegularExpression, false);
+    for (const QChar c : {QLatin1Char('A'), QLatin1Char('b'), QLatin1Char('a')}) {
+        name[name.size() - 12] = c;
+        QCOMPARE(search.matches(name), c != QLatin1Char('b'));
+    }
+    QVERIFY(search.matches("xab" + QString(10, 'b')));
+    QVERIFY(!search.matches("xab" + QString(11, 'b')));
 }
 
 void TestPackageViewLogic::fileMasks_data()

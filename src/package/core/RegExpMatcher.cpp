@@ -101,6 +101,9 @@ RegExpMatcher::RegExpMatcher(const SearchSyntax::RegExp &expression, Qt::CaseSen
     }
     m_seen.assign(m_program.size(), 0);
     findFirstSteps();
+    m_byStates = std::none_of(m_program.begin(), m_program.end(), [](const Step &step) {
+        return step.kind == Step::Boundary || step.kind == Step::NoBoundary;
+    });
 }
 
 void RegExpMatcher::findFirstSteps()
@@ -398,7 +401,165 @@ bool RegExpMatcher::matchesPart(QStringView name) const
         const char32_t c = CodePoints::take(name, i);
         codes.append({m_fold ? CaseVariants::folded(c) : c, c});
     }
-    const qsizetype size = codes.size();
+    if (m_byStates && !m_statesFull && !codes.isEmpty()) {
+        bool full = false;
+        const bool found = byStates(codes.constData(), codes.size(), full);
+        if (!full)
+            return found;
+        // Too many sets met: the kept ones go, and so does the automaton.
+        m_statesFull = true;
+        m_states = std::vector<State>();
+        m_stateIndex.clear();
+    }
+    return stepByStep(codes.constData(), codes.size());
+}
+
+int RegExpMatcher::close(const std::vector<int> &pcs, int offset, bool first) const
+{
+    if (++m_generation == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_generation = 1;
+    }
+    State state;
+    m_pending.clear();
+    for (auto pc = pcs.rbegin(); pc != pcs.rend(); ++pc)
+        m_pending.push_back(*pc + offset);
+    // Unanchored: a way starts at every place.
+    m_pending.insert(m_pending.begin(), 0);
+    while (!m_pending.empty()) {
+        const int p = m_pending.back();
+        m_pending.pop_back();
+        if (m_seen[size_t(p)] == m_generation)
+            continue;
+        m_seen[size_t(p)] = m_generation;
+        const Step &step = m_program[size_t(p)];
+        switch (step.kind) {
+        case Step::Split:
+            m_pending.push_back(step.index);
+            m_pending.push_back(p + 1);
+            break;
+        case Step::Jump:
+            m_pending.push_back(step.index);
+            break;
+        case Step::Start:
+            if (first)
+                m_pending.push_back(p + 1);
+            break;
+        case Step::End:
+            // Known to hold only once the name has ended.
+            state.ends.push_back(p);
+            break;
+        case Step::Match:
+            state.match = true;
+            break;
+        case Step::Never:
+            break;
+        default:
+            state.steps.push_back(p);
+            break;
+        }
+    }
+    std::sort(state.steps.begin(), state.steps.end());
+    std::sort(state.ends.begin(), state.ends.end());
+    QByteArray key(reinterpret_cast<const char *>(state.steps.data()),
+                   qsizetype(state.steps.size() * sizeof(int)));
+    key += '|';
+    key.append(reinterpret_cast<const char *>(state.ends.data()),
+               qsizetype(state.ends.size() * sizeof(int)));
+    if (state.match)
+        key += 'm';
+    const auto known = m_stateIndex.constFind(key);
+    if (known != m_stateIndex.constEnd())
+        return *known;
+    const int size = int(state.steps.size() + state.ends.size());
+    if (int(m_states.size()) >= MaxStates || m_keptSteps > MaxStateSteps - size)
+        return Full;
+    m_keptSteps += size;
+    std::fill(std::begin(state.next), std::end(state.next), Unknown);
+    m_states.push_back(std::move(state));
+    m_stateIndex.insert(key, int(m_states.size()) - 1);
+    return int(m_states.size()) - 1;
+}
+
+int RegExpMatcher::step(int from, const Code &code) const
+{
+    std::vector<int> passed;
+    for (const int pc : m_states[size_t(from)].steps) {
+        if (passes(m_program[size_t(pc)], code))
+            passed.push_back(pc);
+    }
+    return close(passed, 1, false);
+}
+
+bool RegExpMatcher::matchesAtEnd(int state) const
+{
+    State &s = m_states[size_t(state)];
+    if (s.matchAtEnd >= 0)
+        return s.matchAtEnd == 1;
+    // Past each "$" with the name ended; no "^" holds after a character.
+    if (++m_generation == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_generation = 1;
+    }
+    m_pending.assign(s.ends.begin(), s.ends.end());
+    bool match = false;
+    while (!m_pending.empty() && !match) {
+        const int p = m_pending.back();
+        m_pending.pop_back();
+        if (m_seen[size_t(p)] == m_generation)
+            continue;
+        m_seen[size_t(p)] = m_generation;
+        const Step &step = m_program[size_t(p)];
+        switch (step.kind) {
+        case Step::Split:
+            m_pending.push_back(step.index);
+            m_pending.push_back(p + 1);
+            break;
+        case Step::Jump:
+            m_pending.push_back(step.index);
+            break;
+        case Step::End:
+            m_pending.push_back(p + 1);
+            break;
+        case Step::Match:
+            match = true;
+            break;
+        default:
+            break;
+        }
+    }
+    s.matchAtEnd = match ? 1 : 0;
+    return match;
+}
+
+bool RegExpMatcher::byStates(const Code *codes, qsizetype size, bool &full) const
+{
+    if (m_startState == Unknown)
+        m_startState = close({}, 0, true);
+    int state = m_startState;
+    for (qsizetype at = 0; state != Full; ++at) {
+        if (m_states[size_t(state)].match)
+            return true;
+        if (at == size)
+            return matchesAtEnd(state);
+        const Code &code = codes[at];
+        if (code.own >= 0x80) {
+            state = step(state, code);
+            continue;
+        }
+        int next = m_states[size_t(state)].next[code.own];
+        if (next == Unknown) {
+            next = step(state, code);
+            m_states[size_t(state)].next[code.own] = next;
+        }
+        state = next;
+    }
+    full = true;
+    return false;
+}
+
+bool RegExpMatcher::stepByStep(const Code *codes, qsizetype size) const
+{
     const auto nextPlace = [this] {
         if (++m_generation == 0) {
             std::fill(m_seen.begin(), m_seen.end(), 0);
@@ -425,7 +586,7 @@ bool RegExpMatcher::matchesPart(QStringView name) const
                 nextPlace();
         }
         // Unanchored: a way through the program starts at every place.
-        if (add(m_current, 0, at, codes.constData(), size))
+        if (add(m_current, 0, at, codes, size))
             return true;
         if (at == size)
             return false;
@@ -433,7 +594,7 @@ bool RegExpMatcher::matchesPart(QStringView name) const
         m_next.clear();
         for (const int pc : m_current) {
             if (passes(m_program[size_t(pc)], codes[at]) &&
-                add(m_next, pc + 1, at + 1, codes.constData(), size))
+                add(m_next, pc + 1, at + 1, codes, size))
                 return true;
         }
         std::swap(m_current, m_next);

@@ -2,6 +2,8 @@
 
 #include "SearchSyntax.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -14,6 +16,11 @@
 // only "does some part match" is asked: no groups are kept. The work is at
 // most the name's length times the program's size, whatever the expression.
 //
+// Where no step looks at a word boundary, the sets of steps a name leads to
+// are kept as they are met, with where each ASCII character leads from them
+// (a lazily built automaton, bounded by MaxStates), so that a character
+// costs a table look-up once the sets are known.
+//
 // Back references and lookaheads need more than one way at a time can keep;
 // such an expression, or one whose program would pass MaxProgram steps
 // (large counts nested in counts), is not compiled (isValid() is false) and
@@ -24,6 +31,10 @@ public:
     // Steps of the largest program compiled: bounds the memory and the work
     // per character of the name.
     static constexpr int MaxProgram = 8192;
+    // Sets of steps kept, and steps in them all; past either, the matcher
+    // goes on step by step.
+    static constexpr int MaxStates = 2048;
+    static constexpr int MaxStateSteps = 1 << 20;
 
     RegExpMatcher() = default;
     RegExpMatcher(const SearchSyntax::RegExp &expression, Qt::CaseSensitivity cs);
@@ -92,6 +103,31 @@ private:
     // true when the match is reached.
     bool add(std::vector<int> &list, int pc, qsizetype at, const Code *codes, qsizetype size) const;
 
+    // A set of steps the name may lead to at some place: those waiting for
+    // a character and the "$" steps reached, and whether the match is.
+    struct State
+    {
+        std::vector<int> steps;
+        std::vector<int> ends;
+        bool match = false;
+        qint8 matchAtEnd = -1; // not known yet
+        int next[0x80];        // by ASCII character; -1 not known yet
+    };
+    enum : int
+    {
+        Unknown = -1,
+        Full = -2
+    };
+
+    // The set reached from `from` on `code`, or Full.
+    int step(int from, const Code &code) const;
+    // The set of the steps reached from `pcs`, each to be followed from
+    // `offset` on (the start at the first place when `first`), or Full.
+    int close(const std::vector<int> &pcs, int offset, bool first) const;
+    bool matchesAtEnd(int state) const;
+    bool byStates(const Code *codes, qsizetype size, bool &full) const;
+    bool stepByStep(const Code *codes, qsizetype size) const;
+
     std::vector<Step> m_program;
     std::vector<Range> m_ranges;
     std::vector<SetTest> m_sets;
@@ -108,4 +144,12 @@ private:
     mutable std::vector<quint32> m_seen;
     mutable std::vector<int> m_pending;
     mutable quint32 m_generation = 0;
+
+    // The automaton, where the program has no word boundary.
+    bool m_byStates = false;
+    mutable std::vector<State> m_states;
+    mutable QHash<QByteArray, int> m_stateIndex; // by its steps
+    mutable int m_keptSteps = 0;
+    mutable int m_startState = Unknown;
+    mutable bool m_statesFull = false;
 };
