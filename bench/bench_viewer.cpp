@@ -8,7 +8,7 @@
 // matcher takes minutes over (goal: 0.3 s each); `regexp` searches entries
 // with names of some seventy characters, as real ones are, with regular
 // expressions full of ".*" runs, nested stars, alternations and sets (goal:
-// 0.5 s each).
+// 0.3 s each).
 // Peak memory is measured in a fresh child process (this program run with
 // --child).
 #include "BenchRunner.h"
@@ -247,7 +247,7 @@ int main(int argc, char **argv)
         closeViewer();
         BenchRunner::figure("regexp",
                             QStringLiteral("%1 ms for the slowest of %2 expressions over %3 "
-                                           "entries (goal <= 500 ms)")
+                                           "entries (goal <= 300 ms)")
                                 .arg(slowest, 0, 'f', 1)
                                 .arg(Expressions.size())
                                 .arg(entries));

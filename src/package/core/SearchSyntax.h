@@ -25,7 +25,8 @@
 // a range may run backwards ("[z-a]"); "{,n}" and "{,}" repeat from zero and
 // "{}" is "{0}"; counts above 1024 are refused; an assertion may be repeated; a back reference to a
 // group that has matched nothing (or that does not exist) matches nothing;
-// "\d", "\s", "\w" and "\b" follow the same character properties.
+// "\d", "\s", "\w" and "\b" follow the same character properties (read from
+// the toolkit's tables by the matchers, from the engine's own by the engine).
 // Not kept: a character outside the Basic Multilingual Plane counts as one
 // character, not two, and a lone surrogate in a pattern makes it invalid.
 // When case does not count, wildcards and expressions compare characters by
