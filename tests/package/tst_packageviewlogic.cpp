@@ -230,6 +230,7 @@ void TestPackageViewLogic::searchModes_data()
     row("regex any text in an alternation", regex, true, "a(b|.*)c", "xa-/c", true);
     row("regex any text counted", regex, true, "^a(.*){2}c$", "ac", true);
     row("regex empty loop", regex, true, "^(a*)*(|x)+b", "aab", true);
+    row("regex nothing repeated", regex, true, "(((?:){1024}){1024}a{0}){1024}a", "xa", true);
     row("regex empty loop, miss", regex, true, "(a*)*b", "aac", false);
     row("regex \\b at the end", regex, true, "y\\b", xa.constData(), true);
     row("regex \\B at the start", regex, true, "^\\Bx", "xy", false);

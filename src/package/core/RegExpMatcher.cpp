@@ -71,6 +71,25 @@ bool isAnyText(const Node &node)
     }
 }
 
+// Whether the node compiles to no step at all: repeating it then changes
+// nothing, however many times ("((?:){1024}){1024}").
+bool takesNoStep(const Node &node, int groups)
+{
+    switch (node.kind) {
+    case Node::Sequence:
+        return std::all_of(node.children.begin(), node.children.end(),
+                           [groups](const Node &child) { return takesNoStep(child, groups); });
+    case Node::Group:
+        return takesNoStep(node.children.front(), groups);
+    case Node::Repeat:
+        return node.max == 0 || takesNoStep(node.children.front(), groups);
+    case Node::BackReference:
+        return !node.inOwnGroup && node.number > groups;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 RegExpMatcher::RegExpMatcher(const SearchSyntax::RegExp &expression, Qt::CaseSensitivity cs)
@@ -237,6 +256,8 @@ bool RegExpMatcher::compile(const Node &node, int groups)
         const Node &child = node.children.front();
         if (isAnyText(node))
             return compileAnyText();
+        if (takesNoStep(child, groups))
+            return true;
         for (int i = 0; i < node.min; ++i) {
             if (!compile(child, groups))
                 return false;
