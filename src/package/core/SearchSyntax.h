@@ -34,7 +34,9 @@
 // pairs some the former class kept apart: "\u017F" (long s) is an "s", a
 // final sigma a sigma, "\u00B5" a "\u03BC", and a set takes a character
 // when it holds any case of it ("[K]" takes the Kelvin sign, "[a-z]" takes
-// the long s). This only adds matches.
+// the long s). This only adds matches, but for negated sets, which take
+// none of those cases ("[^k]" does not take the Kelvin sign, "[^a-z]" not
+// the long s).
 namespace SearchSyntax {
 
 // One element of a set: a range of characters (it may run backwards; a
