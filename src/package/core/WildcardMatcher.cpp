@@ -17,7 +17,7 @@ WildcardMatcher::WildcardMatcher(const QString &wildcard, Qt::CaseSensitivity cs
     if (!m_valid)
         return;
     m_openEnd = m_testsAtStar == int(m_tests.size());
-    endPiece();
+    endSegment();
 }
 
 bool WildcardMatcher::readSearch(QStringView text)
@@ -179,15 +179,15 @@ void WildcardMatcher::addRange(char32_t low, char32_t high)
 void WildcardMatcher::addStar()
 {
     m_openStart = m_openStart || m_tests.empty();
-    endPiece();
+    endSegment();
     m_testsAtStar = int(m_tests.size());
 }
 
-void WildcardMatcher::endPiece()
+void WildcardMatcher::endSegment()
 {
-    const int begun = m_pieceEnds.empty() ? 0 : m_pieceEnds.back();
+    const int begun = m_segmentEnds.empty() ? 0 : m_segmentEnds.back();
     if (int(m_tests.size()) > begun)
-        m_pieceEnds.push_back(int(m_tests.size()));
+        m_segmentEnds.push_back(int(m_tests.size()));
 }
 
 bool WildcardMatcher::inSet(const Test &set, char32_t code) const
@@ -218,28 +218,28 @@ bool WildcardMatcher::passes(const Test &test, char32_t code) const
     return false;
 }
 
-bool WildcardMatcher::fits(size_t piece, const char32_t *at) const
+bool WildcardMatcher::fits(size_t segment, const char32_t *at) const
 {
-    const size_t begin = piece == 0 ? 0 : size_t(m_pieceEnds[piece - 1]);
-    for (size_t k = begin; k < size_t(m_pieceEnds[piece]); ++k) {
+    const size_t begin = segment == 0 ? 0 : size_t(m_segmentEnds[segment - 1]);
+    for (size_t k = begin; k < size_t(m_segmentEnds[segment]); ++k) {
         if (!passes(m_tests[k], at[k - begin]))
             return false;
     }
     return true;
 }
 
-qsizetype WildcardMatcher::length(size_t piece) const
+qsizetype WildcardMatcher::length(size_t segment) const
 {
-    return m_pieceEnds[piece] - (piece == 0 ? 0 : m_pieceEnds[piece - 1]);
+    return m_segmentEnds[segment] - (segment == 0 ? 0 : m_segmentEnds[segment - 1]);
 }
 
 bool WildcardMatcher::inOrder(const char32_t *from, const char32_t *to, size_t first,
                               size_t last) const
 {
-    for (size_t piece = first; piece < last; ++piece) {
-        const qsizetype n = length(piece);
+    for (size_t segment = first; segment < last; ++segment) {
+        const qsizetype n = length(segment);
         // Its first place; any later one would leave less to the rest.
-        while (to - from >= n && !fits(piece, from))
+        while (to - from >= n && !fits(segment, from))
             ++from;
         if (to - from < n)
             return false;
@@ -262,7 +262,7 @@ bool WildcardMatcher::matchesPart(QStringView name) const
         return false;
     Codes codes;
     read(name, codes);
-    return inOrder(codes.cbegin(), codes.cend(), 0, m_pieceEnds.size());
+    return inOrder(codes.cbegin(), codes.cend(), 0, m_segmentEnds.size());
 }
 
 bool WildcardMatcher::matchesWhole(QStringView name) const
@@ -274,8 +274,8 @@ bool WildcardMatcher::matchesWhole(QStringView name) const
     const char32_t *from = codes.cbegin();
     const char32_t *to = codes.cend();
     size_t first = 0;
-    size_t last = m_pieceEnds.size();
-    // The pieces at either end with no star there are held to the ends.
+    size_t last = m_segmentEnds.size();
+    // The segments at either end with no star there are held to the ends.
     if (!m_openStart) {
         if (last == 0)
             return from == to;

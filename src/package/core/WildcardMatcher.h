@@ -6,8 +6,8 @@
 #include <vector>
 
 // A wildcard of the package search (the syntax SearchSyntax.h describes)
-// matched with no backtracking. Stars cut it into pieces of one-character
-// tests; since the search is not anchored, a name matches when each piece
+// matched with no backtracking. Stars cut it into segments of one-character
+// tests; since the search is not anchored, a name matches when each segment
 // occurs after the one before, and taking each at its first place finds a
 // match whenever there is one. The work is at most the name's length times
 // the pattern's, whatever the pattern.
@@ -75,21 +75,21 @@ private:
     void addCharacter(char32_t code);
     void addRange(char32_t low, char32_t high);
     void addStar();
-    void endPiece();
+    void endSegment();
     bool inSet(const Test &set, char32_t code) const;
     bool passes(const Test &test, char32_t code) const;
     // The name's characters, folded when case does not count.
     void read(QStringView name, Codes &codes) const;
-    qsizetype length(size_t piece) const;
-    // Whether the piece's tests pass from `at` on.
-    bool fits(size_t piece, const char32_t *at) const;
-    // Whether the pieces from `first` to before `last` occur one after
+    qsizetype length(size_t segment) const;
+    // Whether the segment's tests pass from `at` on.
+    bool fits(size_t segment, const char32_t *at) const;
+    // Whether the segments from `first` to before `last` occur one after
     // another between `from` and `to`.
     bool inOrder(const char32_t *from, const char32_t *to, size_t first, size_t last) const;
 
-    std::vector<Test> m_tests;    // the pieces, one after another
-    std::vector<int> m_pieceEnds; // where each piece's tests end
-    std::vector<Range> m_ranges;  // the sets' ranges
+    std::vector<Test> m_tests;      // the segments, one after another
+    std::vector<int> m_segmentEnds; // where each segment's tests end
+    std::vector<Range> m_ranges;    // the sets' ranges
     bool m_fold = false;
     bool m_valid = false;
     bool m_never = false; // a test no character passes
