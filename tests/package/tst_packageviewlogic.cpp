@@ -10,6 +10,7 @@
 #include "CPackageSearch.h"
 #include "CacheFixture.h"
 #include "MapBuilder.h"
+#include "SearchSyntax.h"
 #include "VpkFixture.h"
 #include "WildcardMatcher.h"
 
@@ -50,6 +51,8 @@ private slots:
     void searchModes_data();
     void searchModes();
     void searchTooComplex();
+    void expressionTranslation_data();
+    void expressionTranslation();
     void searchManyStates();
     void fileMasks_data();
     void fileMasks();
@@ -231,6 +234,15 @@ void TestPackageViewLogic::searchModes_data()
     row("regex any text counted", regex, true, "^a(.*){2}c$", "ac", true);
     row("regex empty loop", regex, true, "^(a*)*(|x)+b", "aab", true);
     row("regex nothing repeated", regex, true, "(((?:){1024}){1024}a{0}){1024}a", "xa", true);
+    // Past the matcher's size bound, the engine, which decides this one.
+    row("regex larger than the matcher takes", regex, true, "^(a{1024}){8}$",
+        QByteArray(8192, 'a').constData(), true);
+    row("regex ^ inside", regex, true, "(_|^)a", "ba", false);
+    row("regex ^ inside, at the start", regex, true, "(_|^)a", "a", true);
+    row("regex $ inside", regex, true, "a(_|$)", "ab", false);
+    row("regex $ then more", regex, true, "a$b|c$", "a$bc", true);
+    row("regex $ then a character", regex, true, "a$.", "a\n", false);
+    row("regex not ASCII", regex, false, "^\u00E9+.$", "\u00C9\u00E9x", true);
     row("regex empty loop, miss", regex, true, "(a*)*b", "aac", false);
     row("regex \\b at the end", regex, true, "y\\b", xa.constData(), true);
     row("regex \\B at the start", regex, true, "^\\Bx", "xy", false);
@@ -277,6 +289,51 @@ void TestPackageViewLogic::searchTooComplex()
     const CPackageSearch large("(a{1024}){1024}", regex, true);
     QVERIFY(large.failed());
     QVERIFY(!large.matches("a"));
+}
+
+void TestPackageViewLogic::expressionTranslation_data()
+{
+    // The translation for the expression engine, read through the tree the
+    // matcher compiles too: the same strings as before there was a tree.
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("pcre"); // null where the old syntax refused it
+    const QString w = "[\\p{L}\\p{N}\\p{M}_]";
+    const QString atStart = "(?<!" + w + ")(?=" + w + ")";
+    const QString atEnd = "(?<=" + w + ")(?!" + w + ")";
+    const auto row = [](const char *name, const QString &expression, const QString &pcre) {
+        QTest::newRow(name) << expression << pcre;
+    };
+    row("empty", "", "");
+    row("empty branch", "a|", "a|");
+    row("repeats", ".*b{2,}c?a{,}b{}c{1,1024}",
+        "(?:.){0,}(?:b){2,}(?:c){0,1}(?:a){0,}(?:b){0,0}(?:c){1,1024}");
+    row("anchors", "^$", "^\\z");
+    row("boundaries", "\\bx\\B|(x)+",
+        "(?:" + atStart + "|" + atEnd + ")x(?!" + atStart + "|" + atEnd + ")|(?:(x)){1,}");
+    row("assertions repeated", "^*\\b{2}(?=a)?", "(?:" + atStart + "|" + atEnd + ")");
+    row("groups", "(a)(?:b)(?=c)(?!d)", "(a)(?:b)(?=c)(?!d)");
+    row("back references", "(a\\1)\\2\\3(b)\\1", "(a\\1)(?(2)\\2)(?:)(b)(?(1)\\1)");
+    row("sets", "[^a-c\\dx-\\W][\\S\\w][z-a-]",
+        "(?!(?:[a-c\\p{Nd}x\\x{2d}]|[^\\p{L}\\p{N}\\p{M}_])).(?:[\\p{L}\\p{N}\\p{M}_]|[^\\t-\\r\\x{"
+        "85}"
+        "\\p{Z}])(?:[a-z\\x{2d}])");
+    row("classes", "\\d\\D\\s\\S\\w\\W",
+        "\\p{Nd}\\P{Nd}[\\t-\\r\\x{85}\\p{Z}][^\\t-\\r\\x{85}\\p{Z}][\\p{L}\\p{N}\\p{M}_][^\\p{L}"
+        "\\p{N}\\p{M}_]");
+    row("escapes", "\\x41\\0101\\n\\t\\.", "AA\\x{a}\\x{9}\\x{2e}");
+    row("astral", QString::fromUtf8("\U0001F600"), "\\x{1f600}");
+    row("surrogates", "\\xD800[\\xD800][^\\xD800]", "(?!)(?!)(?!(?!)).");
+    row("refused", "a**", QString());
+    row("groups nested too deep", QString(251, '(') + QString(251, ')'), QString());
+}
+
+void TestPackageViewLogic::expressionTranslation()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, pcre);
+    const QString translated = SearchSyntax::regExpToPcre(expression);
+    QCOMPARE(translated.isNull(), pcre.isNull());
+    QCOMPARE(translated, pcre);
 }
 
 void TestPackageViewLogic::searchManyStates()
