@@ -10,6 +10,7 @@
 #include "CPackageSearch.h"
 #include "CacheFixture.h"
 #include "MapBuilder.h"
+#include "RegExpMatcher.h"
 #include "SearchSyntax.h"
 #include "VpkFixture.h"
 #include "WildcardMatcher.h"
@@ -54,6 +55,8 @@ private slots:
     void expressionTranslation_data();
     void expressionTranslation();
     void searchManyStates();
+    void matcherTakes_data();
+    void matcherTakes();
     void fileMasks_data();
     void fileMasks();
     void packageKindBySuffix_data();
@@ -334,6 +337,33 @@ void TestPackageViewLogic::expressionTranslation()
     const QString translated = SearchSyntax::regExpToPcre(expression);
     QCOMPARE(translated.isNull(), pcre.isNull());
     QCOMPARE(translated, pcre);
+}
+
+void TestPackageViewLogic::matcherTakes_data()
+{
+    // Which expressions the search's own matcher takes; the others go to
+    // the expression engine.
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("stars and sets") << "(.*)*[a-z]\\d+|^x$" << true;
+    QTest::newRow("back reference") << "(a)\\1" << false;
+    QTest::newRow("back reference in its group") << "(a\\1)" << false;
+    QTest::newRow("back reference to no group") << "(a)x\\5" << true;
+    QTest::newRow("lookahead") << "a(?=b)" << false;
+    QTest::newRow("negative lookahead") << "a(?!b)" << false;
+    QTest::newRow("lookahead repeated away") << "a(?=b){0}" << true;
+    QTest::newRow("at the size bound") << "(a{1024}){7}" << true;
+    QTest::newRow("past the size bound") << "(a{1024}){8}" << false;
+    QTest::newRow("refused") << "(" << false;
+}
+
+void TestPackageViewLogic::matcherTakes()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, taken);
+    const SearchSyntax::RegExp parsed = SearchSyntax::parseRegExp(expression);
+    QCOMPARE(RegExpMatcher(parsed, Qt::CaseSensitive).isValid(), taken);
+    QCOMPARE(RegExpMatcher(parsed, Qt::CaseInsensitive).isValid(), taken);
 }
 
 void TestPackageViewLogic::searchManyStates()

@@ -501,6 +501,14 @@ void TestVPackage::searchTooComplex()
              QString("Request Error: The expression \"(.*.*.*.*.*.*a.)\\1\" is too complex to "
                      "search"));
     QCOMPARE(tableColumn(viewer.table(), 0), QStringList{name + ".txt"});
+
+    // One the engine refuses outright stops before any name.
+    search("(a{1024}){1024}");
+    QCOMPARE(prompts.asked.size(), 5);
+    QCOMPARE(prompts.asked.last().text,
+             QString("Request Error: The expression \"(a{1024}){1024}\" is too complex to "
+                     "search"));
+    QCOMPARE(tableColumn(viewer.table(), 0), QStringList{name + ".txt"});
 }
 
 void TestVPackage::showsProperties()
