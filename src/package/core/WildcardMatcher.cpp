@@ -218,32 +218,32 @@ bool WildcardMatcher::passes(const Test &test, char32_t code) const
     return false;
 }
 
-bool WildcardMatcher::fits(size_t segment, const char32_t *at) const
+WildcardMatcher::Segment WildcardMatcher::segment(size_t i) const
 {
-    const size_t begin = segment == 0 ? 0 : size_t(m_segmentEnds[segment - 1]);
-    for (size_t k = begin; k < size_t(m_segmentEnds[segment]); ++k) {
-        if (!passes(m_tests[k], at[k - begin]))
+    const int begin = i == 0 ? 0 : m_segmentEnds[i - 1];
+    return {m_tests.data() + begin, m_segmentEnds[i] - begin};
+}
+
+bool WildcardMatcher::fits(const Segment &segment, const char32_t *at) const
+{
+    for (qsizetype k = 0; k < segment.size; ++k) {
+        if (!passes(segment.tests[k], at[k]))
             return false;
     }
     return true;
 }
 
-qsizetype WildcardMatcher::length(size_t segment) const
-{
-    return m_segmentEnds[segment] - (segment == 0 ? 0 : m_segmentEnds[segment - 1]);
-}
-
 bool WildcardMatcher::inOrder(const char32_t *from, const char32_t *to, size_t first,
                               size_t last) const
 {
-    for (size_t segment = first; segment < last; ++segment) {
-        const qsizetype n = length(segment);
+    for (size_t i = first; i < last; ++i) {
+        const Segment here = segment(i);
         // Its first place; any later one would leave less to the rest.
-        while (to - from >= n && !fits(segment, from))
+        while (to - from >= here.size && !fits(here, from))
             ++from;
-        if (to - from < n)
+        if (to - from < here.size)
             return false;
-        from += n;
+        from += here.size;
     }
     return true;
 }
@@ -279,17 +279,19 @@ bool WildcardMatcher::matchesWhole(QStringView name) const
     if (!m_openStart) {
         if (last == 0)
             return from == to;
-        if (to - from < length(0) || !fits(0, from))
+        const Segment head = segment(0);
+        if (to - from < head.size || !fits(head, from))
             return false;
-        from += length(0);
+        from += head.size;
         first = 1;
         if (last == 1 && !m_openEnd)
             return from == to;
     }
     if (!m_openEnd && last > first) {
-        if (to - from < length(last - 1) || !fits(last - 1, to - length(last - 1)))
+        const Segment tail = segment(last - 1);
+        if (to - from < tail.size || !fits(tail, to - tail.size))
             return false;
-        to -= length(last - 1);
+        to -= tail.size;
         --last;
     }
     return inOrder(from, to, first, last);

@@ -80,9 +80,14 @@ private:
     bool passes(const Test &test, char32_t code) const;
     // The name's characters, folded when case does not count.
     void read(QStringView name, Codes &codes) const;
-    qsizetype length(size_t segment) const;
+    struct Segment
+    {
+        const Test *tests;
+        qsizetype size;
+    };
+    Segment segment(size_t i) const;
     // Whether the segment's tests pass from `at` on.
-    bool fits(size_t segment, const char32_t *at) const;
+    bool fits(const Segment &segment, const char32_t *at) const;
     // Whether the segments from `first` to before `last` occur one after
     // another between `from` and `to`.
     bool inOrder(const char32_t *from, const char32_t *to, size_t first, size_t last) const;
