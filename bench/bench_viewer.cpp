@@ -1,11 +1,14 @@
 // Speed of the package viewer on a large package. Usage:
-//   bench_viewer [show] [search] [wildcard] [--rounds N] [--entries N]
+//   bench_viewer [show] [search] [wildcard] [regexp] [--rounds N] [--entries N]
 //                [--dir FOLDER] [--no-memory]
 // Runs without a display (QT_QPA_PLATFORM=offscreen unless set otherwise).
 // `show` opens a VPK directory of 200,000 entries in a viewer and shows it
 // (goal: 0.5 s); `search` lists every entry through the search (goal: 0.3 s);
 // `wildcard` searches it with wildcards full of stars, which a backtracking
-// matcher takes minutes over (goal: 0.3 s each).
+// matcher takes minutes over (goal: 0.3 s each); `regexp` searches entries
+// with names of some seventy characters, as real ones are, with regular
+// expressions full of ".*" runs, nested stars, alternations and sets (goal:
+// 0.3 s each).
 // Peak memory is measured in a fresh child process (this program run with
 // --child).
 #include "BenchRunner.h"
@@ -43,6 +46,12 @@ const QStringList Wildcards = {"*****a?",
                                QStringLiteral("*?").repeated(25),
                                "*?*?*?*?*?*?*?*?*?*?[!a-m]",
                                "*l*_*[0-9][0-9]*.v?t"};
+// Runs of ".*", stars over stars, alternations under stars, sets.
+const QStringList Expressions = {
+    ".*.*.*.*.*a.",           ".*.*.*.*.*.*.*.*a.",       "(.*)*(.*)*_[0-9]+$",
+    "((a|e|i|o|u).*)*[0-9]$", "(.*_)*.*[^a-z_][0-9]{2,}", ".*.*(ceiling|lobby|floor).*.*\\d"};
+// Names of the regexp measure: as long as those of real packages.
+const QByteArray LongStem = "materials_models_props_underground_light_ceiling_lobby_selfillum_";
 volatile quint32 g_sink = 0;
 
 [[noreturn]] void fail(const QString &what)
@@ -138,7 +147,8 @@ int main(int argc, char **argv)
         return childMain(args.mid(1));
 
     BenchOptions options;
-    if (!options.parse(args, {"show", "search", "wildcard"}, {{"--entries", DefaultEntries}}))
+    if (!options.parse(args, {"show", "search", "wildcard", "regexp"},
+                       {{"--entries", DefaultEntries}}))
         fail("unknown benchmark " + options.wanted.value(0));
     const QString folder = options.folder;
     const int entries = options.numbers.value("--entries");
@@ -148,10 +158,14 @@ int main(int argc, char **argv)
     if (!temporary.isValid())
         fail("cannot make a working folder");
     const QString path = temporary.path() + "/pak01_dir.vpk";
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(PackageInputs::vpkDirectory(entries)) <= 0)
-        fail("cannot write " + path);
-    out.close();
+    const QString longPath = temporary.path() + "/long_dir.vpk";
+    const auto write = [&](const QString &file, const QByteArray &stem) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(PackageInputs::vpkDirectory(entries, stem)) <= 0)
+            fail("cannot write " + file);
+    };
+    write(path, "material_");
 
     BenchRunner runner(options.rounds);
     // A viewer lives past its timed part; the next round's preparation closes
@@ -213,6 +227,29 @@ int main(int argc, char **argv)
                                            "(goal <= 300 ms)")
                                 .arg(slowest, 0, 'f', 1)
                                 .arg(Wildcards.size())
+                                .arg(entries));
+    }
+    if (options.runs("regexp")) {
+        write(longPath, LongStem);
+        viewer = showViewer(longPath);
+        double slowest = 0;
+        for (const QString &expression : Expressions) {
+            int rows = 0;
+            const BenchRunner::Medians m = runner.run(
+                "regexp " + expression, [&] { rows = search(*viewer, expression, 3); },
+                "walk and match",
+                [&] { g_sink ^= quint32(walkAndMatch(viewer->delegate()->root())); });
+            if (rows < 0)
+                fail("no search table");
+            std::printf("  %s: %d rows\n", qPrintable(expression), rows);
+            slowest = qMax(slowest, m.project);
+        }
+        closeViewer();
+        BenchRunner::figure("regexp",
+                            QStringLiteral("%1 ms for the slowest of %2 expressions over %3 "
+                                           "entries (goal <= 300 ms)")
+                                .arg(slowest, 0, 'f', 1)
+                                .arg(Expressions.size())
                                 .arg(entries));
     }
     return 0;

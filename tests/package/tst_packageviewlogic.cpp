@@ -10,7 +10,10 @@
 #include "CPackageSearch.h"
 #include "CacheFixture.h"
 #include "MapBuilder.h"
+#include "RegExpMatcher.h"
+#include "SearchSyntax.h"
 #include "VpkFixture.h"
+#include "WildcardMatcher.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,6 +51,14 @@ class TestPackageViewLogic : public QObject
 private slots:
     void searchModes_data();
     void searchModes();
+    void searchTooComplex();
+    void expressionTranslation_data();
+    void expressionTranslation();
+    void searchManyStates();
+    void matcherTakes_data();
+    void matcherTakes();
+    void fileMasks_data();
+    void fileMasks();
     void packageKindBySuffix_data();
     void packageKindBySuffix();
     void textForms();
@@ -211,6 +222,39 @@ void TestPackageViewLogic::searchModes_data()
     row("wildcard set Kelvin sign (new)", wild, false, "[K]", "\u212A", true);
     row("wildcard range long s (new)", wild, false, "x[a-z]", "x\u017F", true);
     row("wildcard micro sign (new)", wild, false, "*\u039C*", "\u00B5", true);
+    // Runs of ".*", stars over stars and alternations under stars, which the
+    // expression engine took back and forth until it gave up (no match).
+    const QByteArray xa = "xa" + QByteArray(60, 'y');
+    row("regex .* runs, a early", regex, true, ".*.*.*.*.*.*a.", xa.constData(), true);
+    row("regex .* runs, a last", regex, true, ".*.*.*.*.*.*a.", (xa.mid(2) + 'a').constData(),
+        false);
+    row("regex stars over stars", regex, false, "^(.*)*(Y|X)*(.*)*A(.*.*)*$", xa.constData(), true);
+    row("regex alternation under a star", regex, true, "^(xa|y)*$", xa.constData(), true);
+    row("regex alternation under a star, miss", regex, true, "^(xa|y)*z", xa.constData(), false);
+    row("regex counted group", regex, true, "^x(a|y){61}$", xa.constData(), true);
+    row("regex counted group, one too many", regex, true, "^x(a|y){62}", xa.constData(), false);
+    row("regex any text in an alternation", regex, true, "a(b|.*)c", "xa-/c", true);
+    row("regex any text counted", regex, true, "^a(.*){2}c$", "ac", true);
+    row("regex empty loop", regex, true, "^(a*)*(|x)+b", "aab", true);
+    row("regex nothing repeated", regex, true, "(((?:){1024}){1024}a{0}){1024}a", "xa", true);
+    // Past the matcher's size bound, the engine, which decides this one.
+    row("regex larger than the matcher takes", regex, true, "^(a{1024}){8}$",
+        QByteArray(8192, 'a').constData(), true);
+    row("regex ^ inside", regex, true, "(_|^)a", "ba", false);
+    row("regex ^ inside, at the start", regex, true, "(_|^)a", "a", true);
+    row("regex $ inside", regex, true, "a(_|$)", "ab", false);
+    row("regex $ then more", regex, true, "a$b|c$", "a$bc", true);
+    row("regex $ then a character", regex, true, "a$.", "a\n", false);
+    row("regex not ASCII", regex, false, "^\u00E9+.$", "\u00C9\u00E9x", true);
+    row("regex empty loop, miss", regex, true, "(a*)*b", "aac", false);
+    row("regex \\b at the end", regex, true, "y\\b", xa.constData(), true);
+    row("regex \\B at the start", regex, true, "^\\Bx", "xy", false);
+    row("regex \\b between word and not", regex, true, "a\\b.", "a-", true);
+    row("regex $ after a star", regex, true, "a.*$", "ba\nb", true);
+    row("regex negated set, astral", regex, true, "^[^a]$", "\U0001F600", true);
+    row("regex set Kelvin sign (new)", regex, false, "[K]", "\u212A", true);
+    row("regex negated set takes no case of its own", regex, false, "[^k]", "\u212A", false);
+    row("regex class in a set, no case", regex, false, "^[\\dK]+$", "1k\u212A", true);
     row("root folder", sub, false, "roo", "root", true);
     row("empty query", sub, false, "", "root", false);
     row("unknown mode is substring", 9, false, "ick", "brick", true);
@@ -223,7 +267,162 @@ void TestPackageViewLogic::searchModes()
     QFETCH(QString, query);
     QFETCH(QString, name);
     QFETCH(bool, match);
-    QCOMPARE(CPackageSearch(query, mode, caseSensitive).matches(name), match);
+    const CPackageSearch search(query, mode, caseSensitive);
+    QCOMPARE(search.matches(name), match);
+    // Every expression here is decided, by the search's matchers or by the
+    // engine within its limits.
+    QVERIFY(!search.failed());
+}
+
+void TestPackageViewLogic::searchTooComplex()
+{
+    const int regex = CPackageSearch::RegularExpression;
+    const QString name = "xa" + QString(60, 'y');
+    // A back reference leaves the expression to the engine, which gives up
+    // on this name: the search fails instead of answering, for good.
+    const QString query = "(.*.*.*.*.*.*a.)\\1";
+    const CPackageSearch search(query, regex, true);
+    QVERIFY(!search.failed());
+    QVERIFY(!search.matches(name));
+    QVERIFY(search.failed());
+    QCOMPARE(search.error(),
+             QString("Request Error: The expression \"%1\" is too complex to search").arg(query));
+    QVERIFY(!search.matches("xaxa"));
+    // A program past the matcher's bound, which the engine refuses too.
+    const CPackageSearch large("(a{1024}){1024}", regex, true);
+    QVERIFY(large.failed());
+    QVERIFY(!large.matches("a"));
+}
+
+void TestPackageViewLogic::expressionTranslation_data()
+{
+    // The translation for the expression engine, read through the tree the
+    // matcher compiles too: the same strings as before there was a tree.
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("pcre"); // null where the old syntax refused it
+    const QString w = "[\\p{L}\\p{N}\\p{M}_]";
+    const QString atStart = "(?<!" + w + ")(?=" + w + ")";
+    const QString atEnd = "(?<=" + w + ")(?!" + w + ")";
+    const auto row = [](const char *name, const QString &expression, const QString &pcre) {
+        QTest::newRow(name) << expression << pcre;
+    };
+    row("empty", "", "");
+    row("empty branch", "a|", "a|");
+    row("repeats", ".*b{2,}c?a{,}b{}c{1,1024}",
+        "(?:.){0,}(?:b){2,}(?:c){0,1}(?:a){0,}(?:b){0,0}(?:c){1,1024}");
+    row("anchors", "^$", "^\\z");
+    row("boundaries", "\\bx\\B|(x)+",
+        "(?:" + atStart + "|" + atEnd + ")x(?!" + atStart + "|" + atEnd + ")|(?:(x)){1,}");
+    row("assertions repeated", "^*\\b{2}(?=a)?", "(?:" + atStart + "|" + atEnd + ")");
+    row("groups", "(a)(?:b)(?=c)(?!d)", "(a)(?:b)(?=c)(?!d)");
+    row("back references", "(a\\1)\\2\\3(b)\\1", "(a\\1)(?(2)\\2)(?:)(b)(?(1)\\1)");
+    row("sets", "[^a-c\\dx-\\W][\\S\\w][z-a-]",
+        "(?!(?:[a-c\\p{Nd}x\\x{2d}]|[^\\p{L}\\p{N}\\p{M}_])).(?:[\\p{L}\\p{N}\\p{M}_]|[^\\t-\\r\\x{"
+        "85}"
+        "\\p{Z}])(?:[a-z\\x{2d}])");
+    row("classes", "\\d\\D\\s\\S\\w\\W",
+        "\\p{Nd}\\P{Nd}[\\t-\\r\\x{85}\\p{Z}][^\\t-\\r\\x{85}\\p{Z}][\\p{L}\\p{N}\\p{M}_][^\\p{L}"
+        "\\p{N}\\p{M}_]");
+    row("escapes", "\\x41\\0101\\n\\t\\.", "AA\\x{a}\\x{9}\\x{2e}");
+    row("astral", QString::fromUtf8("\U0001F600"), "\\x{1f600}");
+    row("surrogates", "\\xD800[\\xD800][^\\xD800]", "(?!)(?!)(?!(?!)).");
+    row("refused", "a**", QString());
+    row("groups nested too deep", QString(251, '(') + QString(251, ')'), QString());
+}
+
+void TestPackageViewLogic::expressionTranslation()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, pcre);
+    const QString translated = SearchSyntax::regExpToPcre(expression);
+    QCOMPARE(translated.isNull(), pcre.isNull());
+    QCOMPARE(translated, pcre);
+}
+
+void TestPackageViewLogic::matcherTakes_data()
+{
+    // Which expressions the search's own matcher takes; the others go to
+    // the expression engine.
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("stars and sets") << "(.*)*[a-z]\\d+|^x$" << true;
+    QTest::newRow("back reference") << "(a)\\1" << false;
+    QTest::newRow("back reference in its group") << "(a\\1)" << false;
+    QTest::newRow("back reference to no group") << "(a)x\\5" << true;
+    QTest::newRow("lookahead") << "a(?=b)" << false;
+    QTest::newRow("negative lookahead") << "a(?!b)" << false;
+    QTest::newRow("lookahead repeated away") << "a(?=b){0}" << true;
+    QTest::newRow("at the size bound") << "(a{1024}){7}" << true;
+    QTest::newRow("past the size bound") << "(a{1024}){8}" << false;
+    QTest::newRow("refused") << "(" << false;
+}
+
+void TestPackageViewLogic::matcherTakes()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, taken);
+    const SearchSyntax::RegExp parsed = SearchSyntax::parseRegExp(expression);
+    QCOMPARE(RegExpMatcher(parsed, Qt::CaseSensitive).isValid(), taken);
+    QCOMPARE(RegExpMatcher(parsed, Qt::CaseInsensitive).isValid(), taken);
+}
+
+void TestPackageViewLogic::searchManyStates()
+{
+    // Names that lead the matcher through more sets of steps than it keeps:
+    // it goes on step by step, with the same answers.
+    QString name;
+    quint32 seed = 1;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        name += QLatin1Char((seed >> 16) & 1 ? 'a' : 'B');
+    }
+    const CPackageSearch search("a(a|b){11}$", CPackageSearch::RegularExpression, false);
+    for (const QChar c : {QLatin1Char('A'), QLatin1Char('b'), QLatin1Char('a')}) {
+        name[name.size() - 12] = c;
+        QCOMPARE(search.matches(name), c != QLatin1Char('b'));
+    }
+    QVERIFY(search.matches("xab" + QString(10, 'b')));
+    QVERIFY(!search.matches("xab" + QString(11, 'b')));
+}
+
+void TestPackageViewLogic::fileMasks_data()
+{
+    // The bulk converter's masks: whole names, case not counting, read as
+    // the toolkit's wildcard translation had the engine read them; -1 for a
+    // mask the engine refused.
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("match");
+    const auto row = [](const char *name, const QString &mask, const QString &entry, int match) {
+        QTest::newRow(name) << mask << entry << match;
+    };
+    const QString late = "xxxxxxxxxxa" + QString(60, 'y');
+    row("star pairs, long name", "*?*?*?*?*?*?*?*?A*", late, 1);
+    row("star pairs, too short", "*?*?*?*?*?*?*?*?*?*?*?a*", late, 0);
+    row("whole name", "a*b", "ab_", 0);
+    row("ends overlap not", "ab*ba", "aba", 0);
+    row("no star", "a?c", "ABC", 1);
+    row("empty", "", "", 1);
+    row("[!...]", "[!a]", "A", 0);
+    row("[^]...]", "[^]a]", "b", 1);
+    row("] first", "[]]", "]", 1);
+    row("backslash plain", "a\\*", "a\\b", 1);
+    row("Kelvin sign", "[a-z]", QString::fromUtf8("\u212A"), 1);
+    row("astral ?", "a?b", QString::fromUtf8("a\U0001F600b"), 1);
+    row("range backwards", "[z-a]", "m", -1);
+    row("/ in a set", "[a/]", "a", -1);
+    row("set left open", "*[a", "[a", -1);
+    row("lone surrogate", QString("a") + QChar(0xD800), "a", -1);
+}
+
+void TestPackageViewLogic::fileMasks()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, name);
+    QFETCH(int, match);
+    const WildcardMatcher matcher(mask, Qt::CaseInsensitive, WildcardMatcher::Syntax::FileMask);
+    QCOMPARE(matcher.isValid(), match >= 0);
+    QCOMPARE(matcher.matchesWhole(name), match == 1);
 }
 
 void TestPackageViewLogic::packageKindBySuffix_data()

@@ -111,8 +111,8 @@ inline bool writeMap(QIODevice &out, qint64 lumpBytes, int files, int fileSize)
 
 // A version-1 VPK directory of `entries` files, `FilesPerFolder` to a folder,
 // with their data in the directory file: every third file has two preload
-// bytes, file i has i % 4 bytes of data.
-inline QByteArray vpkDirectory(int entries)
+// bytes, file i has i % 4 bytes of data. File i is named `stem` and i.
+inline QByteArray vpkDirectory(int entries, const QByteArray &stem = "material_")
 {
     ByteBuilder tree;
     QByteArray data;
@@ -123,7 +123,7 @@ inline QByteArray vpkDirectory(int entries)
         for (int i = folder * FilesPerFolder; i < end; ++i) {
             const QByteArray preload = i % 3 == 0 ? QByteArray("p") + char('0' + i % 10) : "";
             const QByteArray bytes = QByteArray::number(i % 4 * 1111).left(i % 4);
-            tree.cstring("material_" + QByteArray::number(i));
+            tree.cstring(stem + QByteArray::number(i));
             // CRC, preload count, archive (the directory itself), offset,
             // length, terminator, preload bytes.
             tree.u32(quint32(i)).u16(quint16(preload.size())).u16(0x7FFF);

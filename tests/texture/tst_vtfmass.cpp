@@ -144,6 +144,13 @@ void TestVTFMass::preparation()
     const std::pair<std::function<void(VTFMassOptions &)>, const char *> cases[] = {
         {[](VTFMassOptions &o) { o.filterMode = VTFMassOptions::RegEx, o.filterText = "("; },
          "box: Request Error: Name filter is not valid"},
+        // What the engine refused of the wildcard translation stays refused.
+        {[](VTFMassOptions &o) { o.filterText = "[z-a]"; },
+         "box: Request Error: Name filter is not valid"},
+        {[](VTFMassOptions &o) { o.filterText = "[a/b]*"; },
+         "box: Request Error: Name filter is not valid"},
+        {[](VTFMassOptions &o) { o.filterText = "*[!]"; },
+         "box: Request Error: Name filter is not valid"},
         {[&](VTFMassOptions &o) { o.sourceFormat = "VTF", o.targetDirectory += "/../in/"; },
          "box: Request Error: In-place modification of VTFs requires overwrite permission"},
         {[&](VTFMassOptions &o) { o.sourceDirectory = folder.path("none"); },
@@ -176,6 +183,16 @@ void TestVTFMass::selection_data()
     QTest::newRow("recursive, flat") << "0*|r|a.png sub/a.png|a.vtf|1";
     QTest::newRow("recursive, preserved") << "0*|rp|a.png sub/a.png|a.vtf sub/a.vtf|0";
     QTest::newRow("case twins, overwrite") << "0*|o|a.PNG a.png|a.vtf|1";
+    // Masks as the toolkit's wildcard translation reads them, whole names
+    // only; runs of "*?" no longer give up on long names.
+    const QString late = "xxxxxxxxxxa" + QString(60, 'y');
+    QTest::newRow("mask star pairs")
+        << QString("0*?*?*?*?*?*?*?*?A*||%1.png xa.png|%1.vtf|0").arg(late);
+    QTest::newRow("mask whole name") << "0a*?||ab.png ba.png a.png|ab.vtf|0";
+    QTest::newRow("mask [!...] and [^...]") << "0[!b][^c]||ab.png bb.png ac.png|ab.vtf|0";
+    QTest::newRow("mask ] first, range") << "0[]a-c]x||]x.png bx.png dx.png|]x.vtf bx.vtf|0";
+    QTest::newRow("mask specials plain") << "0a(1)+{2}$*||a(1)+{2}$.png a1.png|a(1)+{2}$.vtf|0";
+    QTest::newRow("substring is a mask") << "1a?c||xabcx.png ac.png|xabcx.vtf|0";
 }
 
 void TestVTFMass::selection()

@@ -76,12 +76,19 @@ CPackageSearch::CPackageSearch(const QString &query, int mode, bool caseSensitiv
         m_wildcard = WildcardMatcher(query, m_case);
         m_valid = m_wildcard.isValid();
     } else if (m_mode == RegularExpression) {
-        const QString pattern = SearchSyntax::regExpToPcre(query);
-        QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
-        if (m_case == Qt::CaseInsensitive)
-            options |= QRegularExpression::CaseInsensitiveOption;
-        m_expression = QRegularExpression(pattern, options);
-        m_valid = !pattern.isNull() && m_expression.isValid();
+        const SearchSyntax::RegExp expression = SearchSyntax::parseRegExp(query);
+        m_valid = expression.valid;
+        m_regExp = RegExpMatcher(expression, m_case);
+        if (m_valid && !m_regExp.isValid()) {
+            // Back references and lookaheads: the engine, which may give up.
+            QRegularExpression::PatternOptions options =
+                QRegularExpression::DotMatchesEverythingOption;
+            if (m_case == Qt::CaseInsensitive)
+                options |= QRegularExpression::CaseInsensitiveOption;
+            m_expression = QRegularExpression(SearchSyntax::toPcre(expression), options);
+            // The old syntax takes it; the engine's own bounds do not.
+            m_failed = !m_expression.isValid();
+        }
     }
     m_plain = plainText(query, m_mode, m_case);
 }
@@ -130,8 +137,21 @@ bool CPackageSearch::matches(const QString &name) const
         return name.compare(m_query, m_case) == 0;
     case Wildcard:
         return m_valid && m_wildcard.matchesPart(name);
-    case RegularExpression:
-        return m_valid && m_expression.match(name).hasMatch();
+    case RegularExpression: {
+        if (!m_valid || m_failed)
+            return false;
+        if (m_regExp.isValid())
+            return m_regExp.matchesPart(name);
+        // A match or resource limit leaves the match invalid: not a "no".
+        const QRegularExpressionMatch match = m_expression.match(name);
+        m_failed = !match.isValid();
+        return match.hasMatch();
+    }
     }
     return false;
+}
+
+QString CPackageSearch::error() const
+{
+    return m_failed ? QString::fromLatin1(TooComplex).arg(m_query) : QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegExpMatcher.h"
 #include "WildcardMatcher.h"
 
 #include <QRegularExpression>
@@ -23,8 +24,19 @@ public:
     // A mode outside the list counts as Substring.
     CPackageSearch(const QString &query, int mode, bool caseSensitive);
 
-    // An empty query or an invalid expression matches nothing.
+    // Said when the expression engine gives up on an expression (see
+    // SearchSyntax.h), with the expression.
+    static constexpr char TooComplex[] =
+        "Request Error: The expression \"%1\" is too complex to search";
+
+    // An empty query or an invalid expression matches nothing. After
+    // failed() turns true, nothing matches any more.
     bool matches(const QString &name) const;
+
+    // Whether the search could not decide a name (or cannot search at all),
+    // so that its rows would be wrong; error() then says why.
+    bool failed() const { return m_failed; }
+    QString error() const;
 
     Mode mode() const { return m_mode; }
 
@@ -38,8 +50,10 @@ private:
     QString m_query;
     Mode m_mode = Substring;
     Qt::CaseSensitivity m_case = Qt::CaseInsensitive;
-    QRegularExpression m_expression;
+    QRegularExpression m_expression; // only where m_regExp cannot match
+    RegExpMatcher m_regExp;
     WildcardMatcher m_wildcard;
     bool m_valid = false;
+    mutable bool m_failed = false;
     QString m_plain;
 };

@@ -10,6 +10,9 @@ namespace {
 // of a back reference.
 const int MaxRepeat = 1024;
 const int MaxBackReference = 14;
+// Groups within groups; the expression engine refused deeper ones, and
+// reading them would go as deep into the stack.
+const int MaxNesting = 250;
 
 // A single UTF-16 surrogate cannot stand in a pattern; no name holds one.
 const char Nothing[] = "(?!)";
@@ -53,79 +56,86 @@ QString setRange(uint first, uint last)
     return first == last ? literal(first) : literal(first) + QLatin1Char('-') + literal(last);
 }
 
-// One element of a set: a character, or a class escape such as "\d".
-struct SetItem
-{
-    bool isClass = false;
-    uint code = 0;
-    QString items;  // a class's items for inside a set; empty for \D, \S, \W
-    QString single; // a class on its own
-};
+using SearchSyntax::Node;
+using SearchSyntax::SetItem;
 
-class Translator
+Node leaf(Node::Kind kind)
+{
+    Node node;
+    node.kind = kind;
+    return node;
+}
+
+// Reads an expression of the old syntax into its tree; refuses what the
+// old syntax refused.
+class Reader
 {
 public:
-    Translator(const QString &pattern, int groups)
+    explicit Reader(const QString &pattern)
         : m_in(pattern)
-        , m_groups(groups)
     {}
 
-    // The translation, or a null string where the old syntax refused it.
-    QString run()
-    {
-        if (!expression() || m_pos != m_in.size())
-            return QString();
-        return m_out.isNull() ? QLatin1String("") : m_out;
-    }
+    bool run(Node &root) { return expression(root) && m_pos == m_in.size(); }
 
     // Capturing groups the pattern opened.
     int groups() const { return m_counted; }
 
 private:
-    struct Atom
-    {
-        QString text;
-        bool assertion = false; // takes no characters
-    };
-
     bool atEnd() const { return m_pos >= m_in.size(); }
     ushort at(int i) const { return i < m_in.size() ? m_in.at(i).unicode() : 0; }
 
-    bool expression()
+    bool expression(Node &out)
     {
-        if (!branch())
+        Node first;
+        if (!branch(first))
             return false;
+        if (at(m_pos) != '|' || atEnd()) {
+            out = std::move(first);
+            return true;
+        }
+        out = leaf(Node::Alternation);
+        out.children.push_back(std::move(first));
         while (at(m_pos) == '|' && !atEnd()) {
             ++m_pos;
-            m_out += QLatin1Char('|');
-            if (!branch())
+            Node next;
+            if (!branch(next))
                 return false;
+            out.children.push_back(std::move(next));
         }
         return true;
     }
 
-    bool branch()
+    static bool isAssertion(const Node &node)
     {
+        return node.kind == Node::Start || node.kind == Node::End ||
+               node.kind == Node::WordBoundary || node.kind == Node::LookAhead;
+    }
+
+    bool branch(Node &out)
+    {
+        out = leaf(Node::Sequence);
         while (!atEnd() && at(m_pos) != '|' && at(m_pos) != ')') {
-            Atom a;
+            Node a;
             if (!atom(a))
                 return false;
             int min = 1, max = 1;
             if (!isQuantifier()) {
-                m_out += a.text;
+                out.children.push_back(std::move(a));
                 continue;
             }
             if (!quantifier(min, max) || isQuantifier())
                 return false;
-            if (a.assertion) {
+            if (isAssertion(a)) {
                 // Repeating an assertion tests it once, or not at all.
                 if (min > 0)
-                    m_out += a.text;
+                    out.children.push_back(std::move(a));
                 continue;
             }
-            m_out += QLatin1String("(?:") + a.text + QLatin1String("){") + QString::number(min) +
-                     QLatin1Char(',') + (max < 0 ? QString() : QString::number(max)) +
-                     QLatin1Char('}');
+            Node repeat = leaf(Node::Repeat);
+            repeat.min = min;
+            repeat.max = max;
+            repeat.children.push_back(std::move(a));
+            out.children.push_back(std::move(repeat));
         }
         return true;
     }
@@ -172,7 +182,7 @@ private:
         return max < 0 || min <= max;
     }
 
-    bool atom(Atom &a)
+    bool atom(Node &a)
     {
         const ushort c = at(m_pos++);
         switch (c) {
@@ -181,15 +191,13 @@ private:
         case '[':
             return set(a);
         case '.':
-            a.text = QStringLiteral(".");
+            a = leaf(Node::AnyCharacter);
             return true;
         case '^':
-            a.text = QStringLiteral("^");
-            a.assertion = true;
+            a = leaf(Node::Start);
             return true;
         case '$':
-            a.text = QStringLiteral("\\z");
-            a.assertion = true;
+            a = leaf(Node::End);
             return true;
         case '\\':
             return escape(a);
@@ -202,49 +210,51 @@ private:
         case '?':
             return false;
         default:
-            return character(c, a.text);
+            a = leaf(Node::Character);
+            a.code = character(c);
+            return true;
         }
     }
 
     // A plain character of the pattern; a surrogate pair is one code point.
-    bool character(ushort c, QString &text)
+    char32_t character(ushort c)
     {
-        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(at(m_pos)) && !atEnd()) {
-            text = hexCode(QChar::surrogateToUcs4(c, at(m_pos++)));
-            return true;
-        }
-        text = literal(c);
-        return true;
+        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(at(m_pos)) && !atEnd())
+            return QChar::surrogateToUcs4(c, at(m_pos++));
+        return c;
     }
 
-    bool group(Atom &a)
+    bool group(Node &a)
     {
-        QString open = QStringLiteral("(");
+        a = leaf(Node::Group);
         if (at(m_pos) == '?' && !atEnd()) {
             const ushort kind = at(m_pos + 1);
             if (m_pos + 1 >= m_in.size() || (kind != ':' && kind != '=' && kind != '!'))
                 return false;
-            open += QLatin1Char('?') + QChar(kind);
-            a.assertion = kind != ':';
+            if (kind != ':') {
+                a.kind = Node::LookAhead;
+                a.negated = kind == '!';
+            }
             m_pos += 2;
         } else {
-            m_open << ++m_counted;
+            a.number = ++m_counted;
+            m_open << a.number;
         }
-        const bool capturing = !a.assertion && open.size() == 1;
-        const QString before = m_out;
-        m_out.clear();
-        if (!expression() || at(m_pos) != ')' || atEnd())
+        if (++m_depth > MaxNesting)
             return false;
+        Node inner;
+        if (!expression(inner) || at(m_pos) != ')' || atEnd())
+            return false;
+        --m_depth;
         ++m_pos;
-        if (capturing)
+        if (a.number > 0)
             m_open.removeLast();
-        a.text = open + m_out + QLatin1Char(')');
-        m_out = before;
+        a.children.push_back(std::move(inner));
         return true;
     }
 
     // The value of a numeric or control escape whose letter is `c`.
-    bool valueEscape(ushort c, uint &code)
+    bool valueEscape(ushort c, char32_t &code)
     {
         int digits = 0;
         code = 0;
@@ -265,7 +275,7 @@ private:
         static const char controls[] = "a\af\fn\nr\rt\tv\v";
         for (int i = 0; controls[i]; i += 2) {
             if (c == controls[i]) {
-                code = uint(controls[i + 1]);
+                code = char32_t(controls[i + 1]);
                 return true;
             }
         }
@@ -279,46 +289,25 @@ private:
     }
     static uint hexValue(ushort c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-    // "\d" and its kin; false when `c` names no class.
-    static bool classEscape(ushort c, SetItem &item)
+    static bool isClassLetter(ushort c)
     {
         const ushort lower = c | 0x20;
-        const char *items = lower == 'd'   ? DigitItems
-                            : lower == 's' ? SpaceItems
-                            : lower == 'w' ? WordItems
-                                           : nullptr;
-        if (!items)
-            return false;
-        const bool negated = c != lower;
-        item.isClass = true;
-        item.items = negated ? QString() : QLatin1String(items);
-        if (lower == 'd')
-            item.single = QLatin1String(negated ? "\\P{Nd}" : "\\p{Nd}");
-        else
-            item.single =
-                QLatin1String(negated ? "[^" : "[") + QLatin1String(items) + QLatin1Char(']');
-        if (negated && lower == 'd')
-            item.items = QStringLiteral("\\P{Nd}");
-        return true;
+        return lower == 'd' || lower == 's' || lower == 'w';
     }
 
-    bool escape(Atom &a)
+    bool escape(Node &a)
     {
         if (atEnd())
             return false;
         const ushort c = at(m_pos++);
-        SetItem item;
-        if (classEscape(c, item)) {
-            a.text = item.single;
+        if (isClassLetter(c)) {
+            a = leaf(Node::Class);
+            a.letter = c;
             return true;
         }
         if (c == 'b' || c == 'B') {
-            const QString w = QLatin1String("[") + QLatin1String(WordItems) + QLatin1Char(']');
-            const QString atStart = QLatin1String("(?<!") + w + QLatin1String(")(?=") + w + ')';
-            const QString atEnd = QLatin1String("(?<=") + w + QLatin1String(")(?!") + w + ')';
-            a.text = c == 'b' ? QLatin1String("(?:") + atStart + '|' + atEnd + ')'
-                              : QLatin1String("(?!") + atStart + '|' + atEnd + ')';
-            a.assertion = true;
+            a = leaf(Node::WordBoundary);
+            a.negated = c == 'B';
             return true;
         }
         if (c >= '1' && c <= '9') {
@@ -329,20 +318,13 @@ private:
                 if (n > MaxBackReference)
                     return false;
             }
-            const QString number = QString::number(n);
-            if (m_open.contains(n)) // inside the group itself: never matches
-                a.text = QLatin1String("\\") + number;
-            else if (n <= m_groups)
-                a.text = QLatin1String("(?(") + number + QLatin1String(")\\") + number + ')';
-            else
-                a.text = QStringLiteral("(?:)");
+            a = leaf(Node::BackReference);
+            a.number = n;
+            a.inOwnGroup = m_open.contains(n);
             return true;
         }
-        uint code = 0;
-        if (!valueEscape(c, code))
-            return false;
-        a.text = literal(code);
-        return true;
+        a = leaf(Node::Character);
+        return valueEscape(c, a.code);
     }
 
     bool setElement(SetItem &item)
@@ -351,68 +333,170 @@ private:
             return false;
         const ushort c = at(m_pos++);
         if (c != '\\') {
-            if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(at(m_pos)) && !atEnd()) {
-                item.code = QChar::surrogateToUcs4(c, at(m_pos++));
-                return true;
-            }
-            item.code = c;
+            item.first = item.last = character(c);
             return true;
         }
         if (atEnd())
             return false;
         const ushort e = at(m_pos++);
-        if (classEscape(e, item))
+        if (isClassLetter(e)) {
+            item.isClass = true;
+            item.letter = e;
             return true;
+        }
         // No boundaries or back references inside a set.
         if (e == 'b' || e == 'B' || (e >= '1' && e <= '9'))
             return false;
-        return valueEscape(e, item.code);
+        if (!valueEscape(e, item.first))
+            return false;
+        item.last = item.first;
+        return true;
     }
 
-    bool set(Atom &a)
+    bool set(Node &a)
     {
-        const bool negated = at(m_pos) == '^' && !atEnd();
-        if (negated)
+        a = leaf(Node::Set);
+        a.negated = at(m_pos) == '^' && !atEnd();
+        if (a.negated)
             ++m_pos;
-        QString body;
-        QStringList others; // \S and \W, which have no form inside a set
-        bool first = true;
-        for (;;) {
+        for (bool first = true;; first = false) {
             if (atEnd())
                 return false;
             if (at(m_pos) == ']' && !first) {
                 ++m_pos;
-                break;
+                return true;
             }
-            first = false;
             SetItem item;
             if (!setElement(item))
                 return false;
-            if (item.isClass) {
-                if (item.items.isEmpty())
-                    others << item.single;
-                else
-                    body += item.items;
-                continue;
-            }
-            if (at(m_pos) == '-' && at(m_pos + 1) != ']' && m_pos + 1 < m_in.size()) {
+            if (!item.isClass && at(m_pos) == '-' && at(m_pos + 1) != ']' &&
+                m_pos + 1 < m_in.size()) {
                 ++m_pos;
                 SetItem last;
                 if (!setElement(last))
                     return false;
                 if (last.isClass) {
                     // "[a-\d]": a, the dash and the class.
-                    body += setRange(item.code, item.code) + hexCode('-');
-                    if (last.items.isEmpty())
-                        others << last.single;
-                    else
-                        body += last.items;
+                    a.items.push_back(item);
+                    SetItem dash;
+                    dash.first = dash.last = '-';
+                    a.items.push_back(dash);
+                    a.items.push_back(last);
                     continue;
                 }
-                body += setRange(item.code, last.code);
+                item.last = last.first;
+            }
+            a.items.push_back(item);
+        }
+    }
+
+    QString m_in;
+    int m_pos = 0;
+    int m_counted = 0; // capturing groups opened so far
+    int m_depth = 0;   // groups open here
+    QList<int> m_open; // capturing groups not closed yet
+};
+
+// The old syntax's classes for the expression engine: a class's items for
+// inside a set (empty for "\S" and "\W", which have none) and the class on
+// its own.
+void classTexts(char16_t letter, QString &items, QString &single)
+{
+    const char16_t lower = letter | 0x20;
+    const char *list = lower == 'd' ? DigitItems : lower == 's' ? SpaceItems : WordItems;
+    const bool negated = letter != lower;
+    items = negated ? QString() : QLatin1String(list);
+    if (lower == 'd')
+        single = QLatin1String(negated ? "\\P{Nd}" : "\\p{Nd}");
+    else
+        single = QLatin1String(negated ? "[^" : "[") + QLatin1String(list) + QLatin1Char(']');
+    if (negated && lower == 'd')
+        items = QStringLiteral("\\P{Nd}");
+}
+
+// Writes the tree in the engine's dialect.
+class Printer
+{
+public:
+    explicit Printer(int groups)
+        : m_groups(groups)
+    {}
+
+    QString print(const Node &node) const
+    {
+        switch (node.kind) {
+        case Node::Sequence: {
+            QString text;
+            for (const Node &child : node.children)
+                text += print(child);
+            return text;
+        }
+        case Node::Alternation: {
+            QStringList branches;
+            for (const Node &child : node.children)
+                branches << print(child);
+            return branches.join(QLatin1Char('|'));
+        }
+        case Node::Character:
+            return literal(node.code);
+        case Node::AnyCharacter:
+            return QStringLiteral(".");
+        case Node::Class: {
+            QString items, single;
+            classTexts(node.letter, items, single);
+            return single;
+        }
+        case Node::Set:
+            return set(node);
+        case Node::Start:
+            return QStringLiteral("^");
+        case Node::End:
+            return QStringLiteral("\\z");
+        case Node::WordBoundary: {
+            const QString w = QLatin1String("[") + QLatin1String(WordItems) + QLatin1Char(']');
+            const QString atStart = QLatin1String("(?<!") + w + QLatin1String(")(?=") + w + ')';
+            const QString atEnd = QLatin1String("(?<=") + w + QLatin1String(")(?!") + w + ')';
+            return !node.negated ? QLatin1String("(?:") + atStart + '|' + atEnd + ')'
+                                 : QLatin1String("(?!") + atStart + '|' + atEnd + ')';
+        }
+        case Node::Group:
+            return QLatin1String(node.number > 0 ? "(" : "(?:") + print(node.children.front()) +
+                   QLatin1Char(')');
+        case Node::LookAhead:
+            return QLatin1String(node.negated ? "(?!" : "(?=") + print(node.children.front()) +
+                   QLatin1Char(')');
+        case Node::Repeat:
+            return QLatin1String("(?:") + print(node.children.front()) + QLatin1String("){") +
+                   QString::number(node.min) + QLatin1Char(',') +
+                   (node.max < 0 ? QString() : QString::number(node.max)) + QLatin1Char('}');
+        case Node::BackReference: {
+            const QString number = QString::number(node.number);
+            if (node.inOwnGroup) // inside the group itself: never matches
+                return QLatin1String("\\") + number;
+            if (node.number <= m_groups)
+                return QLatin1String("(?(") + number + QLatin1String(")\\") + number + ')';
+            return QStringLiteral("(?:)");
+        }
+        }
+        return QString();
+    }
+
+private:
+    static QString set(const Node &node)
+    {
+        QString body;
+        QStringList others; // \S and \W, which have no form inside a set
+        for (const SetItem &item : node.items) {
+            if (!item.isClass) {
+                body += setRange(item.first, item.last);
                 continue;
             }
-            body += setRange(item.code, item.code);
+            QString items, single;
+            classTexts(item.letter, items, single);
+            if (items.isEmpty())
+                others << single;
+            else
+                body += items;
         }
         QStringList parts = others;
         if (!body.isEmpty())
@@ -420,16 +504,10 @@ private:
         const QString any = parts.isEmpty()
                                 ? QLatin1String(Nothing)
                                 : QLatin1String("(?:") + parts.join(QLatin1Char('|')) + ')';
-        a.text = negated ? QLatin1String("(?!") + any + QLatin1String(").") : any;
-        return true;
+        return node.negated ? QLatin1String("(?!") + any + QLatin1String(").") : any;
     }
 
-    QString m_in;
-    QString m_out;
-    int m_pos = 0;
-    int m_groups = 0;  // capturing groups in the whole pattern
-    int m_counted = 0; // capturing groups opened so far
-    QList<int> m_open; // capturing groups not closed yet
+    int m_groups = 0;
 };
 
 } // namespace
@@ -503,13 +581,28 @@ QString wildcardToRegExp(const QString &wildcard)
     return rx;
 }
 
+RegExp parseRegExp(const QString &expression)
+{
+    RegExp parsed;
+    Reader reader(expression);
+    parsed.valid = reader.run(parsed.root);
+    parsed.groups = reader.groups();
+    if (!parsed.valid)
+        parsed.root = Node();
+    return parsed;
+}
+
+QString toPcre(const RegExp &expression)
+{
+    if (!expression.valid)
+        return QString();
+    const QString text = Printer(expression.groups).print(expression.root);
+    return text.isNull() ? QLatin1String("") : text;
+}
+
 QString regExpToPcre(const QString &expression)
 {
-    // A first pass counts the groups that back references may name.
-    Translator counting(expression, 0);
-    if (counting.run().isNull())
-        return QString();
-    return Translator(expression, counting.groups()).run();
+    return toPcre(parseRegExp(expression));
 }
 
 } // namespace SearchSyntax

@@ -98,8 +98,14 @@ void VPackage::packageSearch()
     while (!pending.empty()) {
         CPackageHierarchyNode *node = pending.back();
         pending.pop_back();
-        if (search.matches(node->name()))
+        if (search.matches(node->name())) {
             matches.append(node);
+        } else if (search.failed()) {
+            // Rows of a search that could not decide every name would be
+            // wrong: the table keeps what it showed.
+            CPrompt::warning(this, windowTitle(), search.error());
+            return;
+        }
         for (int i = node->childCount() - 1; i >= 0; --i)
             pending.push_back(node->child(unsigned(i)));
     }

@@ -130,11 +130,16 @@ bool VTFMassConverter::prepare()
     const QString text = m_options.filterMode == VTFMassOptions::Substring
                              ? QStringLiteral("*%1*").arg(m_options.filterText)
                              : m_options.filterText;
-    m_pattern.setPattern(m_options.filterMode == VTFMassOptions::RegEx
-                             ? QRegularExpression::anchoredPattern(text)
-                             : QRegularExpression::wildcardToRegularExpression(text));
-    m_pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
-    if (!m_pattern.isValid()) {
+    bool valid = false;
+    if (m_options.filterMode == VTFMassOptions::RegEx) {
+        m_pattern.setPattern(QRegularExpression::anchoredPattern(text));
+        m_pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        valid = m_pattern.isValid();
+    } else {
+        m_mask = WildcardMatcher(text, Qt::CaseInsensitive, WildcardMatcher::Syntax::FileMask);
+        valid = m_mask.isValid();
+    }
+    if (!valid) {
         if (m_sink)
             m_sink->refuse(QString::fromLatin1(VTFMassText::InvalidFilter));
         return false;
@@ -248,7 +253,9 @@ void VTFMassConverter::visitDirectory(const QFileInfo &entry)
 bool VTFMassConverter::matches(const QFileInfo &file) const
 {
     return file.suffix().compare(m_options.sourceFormat, Qt::CaseInsensitive) == 0 &&
-           m_pattern.match(file.completeBaseName()).hasMatch();
+           (m_options.filterMode == VTFMassOptions::RegEx
+                ? m_pattern.match(file.completeBaseName()).hasMatch()
+                : m_mask.matchesWhole(file.completeBaseName()));
 }
 
 QString VTFMassConverter::outputDirectory(const QString &relativePath) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VTFMassOptions.h"
+#include "WildcardMatcher.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -106,7 +107,10 @@ private:
 
     VTFMassOptions m_options;
     VTFMassSink *m_sink = nullptr;
-    QRegularExpression m_pattern;
+    QRegularExpression m_pattern; // the RegEx filter
+    // The Wildcard and Substring filters, matched with no backtracking: the
+    // engine gave up on runs of stars and took that as no match.
+    WildcardMatcher m_mask;
     QString m_source;
     QString m_target;
     // The target folder, held from the preparation on: no folder or file is

@@ -170,6 +170,7 @@ private slots:
     void doubleClicks();
     void searches_data();
     void searches();
+    void searchTooComplex();
     void showsProperties();
     void extractsFilesAndFolders();
     void refusesHostileNames();
@@ -463,6 +464,51 @@ void TestVPackage::searches()
     QCOMPARE(pathText(viewer), QString("..."));
     QCOMPARE(viewer.searchDialog()->query->text(), query);
     QCOMPARE(viewer.searchDialog()->searchMode(), mode);
+}
+
+void TestVPackage::searchTooComplex()
+{
+    // A name where the expression engine gives up on a back reference after
+    // runs of ".*"; without one, the search's own matcher lists it.
+    const QString name = "xa" + QString(60, 'y');
+    VpkTree t;
+    t.ext("txt").path("docs").file(name.toLatin1(), VpkTree::InDirectory, 0, 1);
+    QTemporaryDir dir;
+    PromptScript prompts;
+    VPackage viewer(writeTemp(dir, "pak01_dir.vpk", VpkFixture::directory(1, t.finish(), "x")));
+    const auto search = [&](const QString &query) {
+        prompts.answer = [&](const CPrompt::Request &r) {
+            CPrompt::Answer a;
+            if (auto *dialog = qobject_cast<QSearchDialog *>(r.dialog)) {
+                dialog->query->setText(query);
+                dialog->modeList->setCurrentIndex(3);
+                dialog->caseSensitive->setChecked(true);
+                a.result = QDialog::Accepted;
+            }
+            return a;
+        };
+        action(viewer, "actionSearch")->trigger();
+    };
+    search(".*.*.*.*.*.*a.");
+    QCOMPARE(tableColumn(viewer.table(), 0), QStringList{name + ".txt"});
+    QCOMPARE(prompts.asked.size(), 1);
+
+    // The search stops and says so; the table keeps the last search's rows.
+    search("(.*.*.*.*.*.*a.)\\1");
+    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(prompts.asked.last().kind, CPrompt::Kind::Warning);
+    QCOMPARE(prompts.asked.last().text,
+             QString("Request Error: The expression \"(.*.*.*.*.*.*a.)\\1\" is too complex to "
+                     "search"));
+    QCOMPARE(tableColumn(viewer.table(), 0), QStringList{name + ".txt"});
+
+    // One the engine refuses outright stops before any name.
+    search("(a{1024}){1024}");
+    QCOMPARE(prompts.asked.size(), 5);
+    QCOMPARE(prompts.asked.last().text,
+             QString("Request Error: The expression \"(a{1024}){1024}\" is too complex to "
+                     "search"));
+    QCOMPARE(tableColumn(viewer.table(), 0), QStringList{name + ".txt"});
 }
 
 void TestVPackage::showsProperties()

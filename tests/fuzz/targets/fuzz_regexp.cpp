@@ -1,0 +1,75 @@
+// The package search's regular expressions, held to the expression engine:
+// the expression's translation (SearchSyntax::regExpToPcre) matched by
+// QRegularExpression, as the search matched before it had a matcher of its
+// own. Where the engine gives up (its match limit) or refuses the
+// translation (its own bounds), nothing is compared; the search itself may
+// then only say that it could not decide, never answer.
+//
+// Input: a byte of flags (bit 0: case counts), the expression in UTF-8, a
+// NUL, the name in UTF-8.
+#include "CPackageSearch.h"
+#include "FuzzCheck.h"
+#include "FuzzTarget.h"
+#include "SearchSyntax.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray input(bool caseSensitive, const QString &expression, const QString &name)
+{
+    return char(caseSensitive ? 1 : 0) + expression.toUtf8() + '\0' + name.toUtf8();
+}
+
+} // namespace
+
+int fuzzOne(const QByteArray &input)
+{
+    if (input.isEmpty())
+        return 0;
+    const bool caseSensitive = input[0] & 1;
+    const QByteArray rest = input.mid(1);
+    const qsizetype cut = rest.indexOf('\0');
+    const QString expression = QString::fromUtf8(rest.left(cut < 0 ? rest.size() : cut));
+    const QString name = cut < 0 ? QString() : QString::fromUtf8(rest.mid(cut + 1));
+    const CPackageSearch search(expression, CPackageSearch::RegularExpression, caseSensitive);
+    const bool found = search.matches(name);
+
+    const QString pcre = SearchSyntax::regExpToPcre(expression);
+    bool expected = false;
+    if (!expression.isEmpty() && !pcre.isNull()) {
+        QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+        if (!caseSensitive)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression engine(pcre, options);
+        if (!engine.isValid())
+            return 0;
+        const QRegularExpressionMatch match = engine.match(name);
+        if (!match.isValid())
+            return 0;
+        expected = match.hasMatch();
+    }
+    FuzzCheck::require(!search.failed(), "the search decides what the engine decides");
+    if (found != expected) {
+        FuzzCheck::failure("the search and the engine differ",
+                           QStringLiteral("expression \"%1\", name \"%2\", case %3: search %4")
+                               .arg(expression, name, caseSensitive ? "counts" : "does not count",
+                                    found ? "matches" : "does not match"));
+    }
+    return 0;
+}
+
+QList<QByteArray> fuzzSeeds()
+{
+    return {
+        input(false, ".*.*.*.*.*a.", "materials/brick/wall01.vtf"),
+        input(true, "(.*)*(.*)*[0-9]$", "models/props/crate01.mdl"),
+        input(false, "((a|e|i|o|u)+.)*_[^a-z]{2,3}", "sound/AMBIENT/wind_01.wav"),
+        input(true, "^(?:ab|a)*b{,2}\\b", "aabab b"),
+        input(false, "[k\\d-]+\\B\\w\\s\\S\\W$", QString::fromUtf8("x\u212A9-ab c!")),
+        input(false, QString::fromUtf8("\u03c3.*[^\u00b5]"), QString::fromUtf8("\u03c2\u03bcx")),
+        input(true, "(\\x41|\\0102)+\\1", "ABAB"),
+        input(false, "^brick(?!\\.vtf)|\\.v[mt][tf]$", "brick.vmt"),
+        input(true, QString::fromUtf8("^.\U0001F600[\U0001F600-\U0001F64F]?$"),
+              QString::fromUtf8("x\U0001F600\U0001F601"))};
+}
