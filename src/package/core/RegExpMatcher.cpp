@@ -361,6 +361,43 @@ bool RegExpMatcher::passes(const Step &step, const Code &code) const
     }
 }
 
+void RegExpMatcher::nextGeneration() const
+{
+    if (++m_generation == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_generation = 1;
+    }
+}
+
+template <typename Visit>
+bool RegExpMatcher::follow(Visit &&visit) const
+{
+    while (!m_pending.empty()) {
+        const int p = m_pending.back();
+        m_pending.pop_back();
+        if (m_seen[size_t(p)] == m_generation)
+            continue;
+        m_seen[size_t(p)] = m_generation;
+        const Step &step = m_program[size_t(p)];
+        if (step.kind == Step::Split || step.kind == Step::Jump) {
+            m_pending.push_back(step.index);
+            if (step.kind == Step::Split)
+                m_pending.push_back(p + 1);
+            continue;
+        }
+        switch (visit(p, step)) {
+        case Walk::Stop:
+            return true;
+        case Walk::On:
+            m_pending.push_back(p + 1);
+            break;
+        case Walk::Here:
+            break;
+        }
+    }
+    return false;
+}
+
 bool RegExpMatcher::add(std::vector<int> &list, int pc, qsizetype at, const Code *codes,
                         qsizetype size) const
 {
@@ -371,46 +408,25 @@ bool RegExpMatcher::add(std::vector<int> &list, int pc, qsizetype at, const Code
     };
     m_pending.clear();
     m_pending.push_back(pc);
-    while (!m_pending.empty()) {
-        const int p = m_pending.back();
-        m_pending.pop_back();
-        if (m_seen[size_t(p)] == m_generation)
-            continue;
-        m_seen[size_t(p)] = m_generation;
-        const Step &step = m_program[size_t(p)];
-        bool on = false;
+    return follow([&](int p, const Step &step) {
         switch (step.kind) {
-        case Step::Split:
-            m_pending.push_back(step.index);
-            on = true;
-            break;
-        case Step::Jump:
-            m_pending.push_back(step.index);
-            break;
         case Step::Start:
-            on = at == 0;
-            break;
+            return at == 0 ? Walk::On : Walk::Here;
         case Step::End:
-            on = at == size;
-            break;
+            return at == size ? Walk::On : Walk::Here;
         case Step::Boundary:
-            on = boundary();
-            break;
+            return boundary() ? Walk::On : Walk::Here;
         case Step::NoBoundary:
-            on = !boundary();
-            break;
+            return boundary() ? Walk::Here : Walk::On;
         case Step::Match:
-            return true;
+            return Walk::Stop;
         case Step::Never:
-            break;
+            return Walk::Here;
         default:
             list.push_back(p);
-            break;
+            return Walk::Here;
         }
-        if (on)
-            m_pending.push_back(p + 1);
-    }
-    return false;
+    });
 }
 
 bool RegExpMatcher::matchesPart(QStringView name) const
@@ -437,49 +453,31 @@ bool RegExpMatcher::matchesPart(QStringView name) const
 
 int RegExpMatcher::close(const std::vector<int> &pcs, int offset, bool first) const
 {
-    if (++m_generation == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_generation = 1;
-    }
+    nextGeneration();
     State state;
     m_pending.clear();
     for (auto pc = pcs.rbegin(); pc != pcs.rend(); ++pc)
         m_pending.push_back(*pc + offset);
     // Unanchored: a way starts at every place.
     m_pending.insert(m_pending.begin(), 0);
-    while (!m_pending.empty()) {
-        const int p = m_pending.back();
-        m_pending.pop_back();
-        if (m_seen[size_t(p)] == m_generation)
-            continue;
-        m_seen[size_t(p)] = m_generation;
-        const Step &step = m_program[size_t(p)];
+    follow([&](int p, const Step &step) {
         switch (step.kind) {
-        case Step::Split:
-            m_pending.push_back(step.index);
-            m_pending.push_back(p + 1);
-            break;
-        case Step::Jump:
-            m_pending.push_back(step.index);
-            break;
         case Step::Start:
-            if (first)
-                m_pending.push_back(p + 1);
-            break;
+            return first ? Walk::On : Walk::Here;
         case Step::End:
             // Known to hold only once the name has ended.
             state.ends.push_back(p);
-            break;
+            return Walk::Here;
         case Step::Match:
             state.match = true;
-            break;
+            return Walk::Here;
         case Step::Never:
-            break;
+            return Walk::Here;
         default:
             state.steps.push_back(p);
-            break;
+            return Walk::Here;
         }
-    }
+    });
     std::sort(state.steps.begin(), state.steps.end());
     std::sort(state.ends.begin(), state.ends.end());
     QByteArray key(reinterpret_cast<const char *>(state.steps.data()),
@@ -518,37 +516,13 @@ bool RegExpMatcher::matchesAtEnd(int state) const
     if (s.matchAtEnd >= 0)
         return s.matchAtEnd == 1;
     // Past each "$" with the name ended; no "^" holds after a character.
-    if (++m_generation == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_generation = 1;
-    }
+    nextGeneration();
     m_pending.assign(s.ends.begin(), s.ends.end());
-    bool match = false;
-    while (!m_pending.empty() && !match) {
-        const int p = m_pending.back();
-        m_pending.pop_back();
-        if (m_seen[size_t(p)] == m_generation)
-            continue;
-        m_seen[size_t(p)] = m_generation;
-        const Step &step = m_program[size_t(p)];
-        switch (step.kind) {
-        case Step::Split:
-            m_pending.push_back(step.index);
-            m_pending.push_back(p + 1);
-            break;
-        case Step::Jump:
-            m_pending.push_back(step.index);
-            break;
-        case Step::End:
-            m_pending.push_back(p + 1);
-            break;
-        case Step::Match:
-            match = true;
-            break;
-        default:
-            break;
-        }
-    }
+    const bool match = follow([](int, const Step &step) {
+        return step.kind == Step::Match ? Walk::Stop
+               : step.kind == Step::End ? Walk::On
+                                        : Walk::Here;
+    });
     s.matchAtEnd = match ? 1 : 0;
     return match;
 }
@@ -581,19 +555,13 @@ bool RegExpMatcher::byStates(const Code *codes, qsizetype size, bool &full) cons
 
 bool RegExpMatcher::stepByStep(const Code *codes, qsizetype size) const
 {
-    const auto nextPlace = [this] {
-        if (++m_generation == 0) {
-            std::fill(m_seen.begin(), m_seen.end(), 0);
-            m_generation = 1;
-        }
-    };
     const auto startsHere = [&](qsizetype at) {
         const Code &code = codes[at];
         return code.own < 0x80 ? (m_firstAscii[code.own >> 6] >> (code.own & 63)) & 1
                                : canStart(code);
     };
     m_current.clear();
-    nextPlace();
+    nextGeneration();
     for (qsizetype at = 0;; ++at) {
         if (m_current.empty() && !m_matchesEmpty) {
             // No way is under way: none can start where no first step
@@ -604,14 +572,14 @@ bool RegExpMatcher::stepByStep(const Code *codes, qsizetype size) const
             if (at == size)
                 return false;
             if (at != from)
-                nextPlace();
+                nextGeneration();
         }
         // Unanchored: a way through the program starts at every place.
         if (add(m_current, 0, at, codes, size))
             return true;
         if (at == size)
             return false;
-        nextPlace();
+        nextGeneration();
         m_next.clear();
         for (const int pc : m_current) {
             if (passes(m_program[size_t(pc)], codes[at]) &&

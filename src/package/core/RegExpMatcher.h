@@ -99,6 +99,21 @@ private:
     bool compileSet(const SearchSyntax::Node &node);
     bool setHolds(const SetTest &set, char32_t code) const;
     bool passes(const Step &step, const Code &code) const;
+    // What a walk over the steps that take no character does at any other
+    // step: ends (the match is reached), goes on to the next step, or stays.
+    enum class Walk
+    {
+        Stop,
+        On,
+        Here
+    };
+    // Follows the steps on m_pending, each once in this generation: splits
+    // and jumps by themselves, every other step as `visit(pc, step)` says.
+    // True where a visit said Stop.
+    template <typename Visit>
+    bool follow(Visit &&visit) const;
+    // A new generation of m_seen: every step unseen again.
+    void nextGeneration() const;
     // Adds the steps reached from `pc` at place `at` of the name to `list`;
     // true when the match is reached.
     bool add(std::vector<int> &list, int pc, qsizetype at, const Code *codes, qsizetype size) const;
