@@ -5,33 +5,22 @@
 // translation (its own bounds), nothing is compared; the search itself may
 // then only say that it could not decide, never answer.
 //
-// Input: a byte of flags (bit 0: case counts), the expression in UTF-8, a
-// NUL, the name in UTF-8.
+// Input: as SearchInput reads it, the pattern an expression.
 #include "CPackageSearch.h"
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
+#include "SearchInput.h"
 #include "SearchSyntax.h"
 
 #include <QRegularExpression>
-
-namespace {
-
-QByteArray input(bool caseSensitive, const QString &expression, const QString &name)
-{
-    return char(caseSensitive ? 1 : 0) + expression.toUtf8() + '\0' + name.toUtf8();
-}
-
-} // namespace
 
 int fuzzOne(const QByteArray &input)
 {
     if (input.isEmpty())
         return 0;
-    const bool caseSensitive = input[0] & 1;
-    const QByteArray rest = input.mid(1);
-    const qsizetype cut = rest.indexOf('\0');
-    const QString expression = QString::fromUtf8(rest.left(cut < 0 ? rest.size() : cut));
-    const QString name = cut < 0 ? QString() : QString::fromUtf8(rest.mid(cut + 1));
+    const SearchInput in = SearchInput::read(input);
+    const bool caseSensitive = in.caseSensitive;
+    const QString &expression = in.pattern, &name = in.name;
     const CPackageSearch search(expression, CPackageSearch::RegularExpression, caseSensitive);
     const bool found = search.matches(name);
 
@@ -61,6 +50,7 @@ int fuzzOne(const QByteArray &input)
 
 QList<QByteArray> fuzzSeeds()
 {
+    const auto input = SearchInput::make;
     return {
         input(false, ".*.*.*.*.*a.", "materials/brick/wall01.vtf"),
         input(true, "(.*)*(.*)*[0-9]$", "models/props/crate01.mdl"),

@@ -4,11 +4,11 @@
 // expressions, matched against the name by dynamic programming, each
 // expression judging one character through the toolkit's engine.
 //
-// Input: a byte of flags (bit 0: case counts), the pattern in UTF-8, a NUL,
-// the name in UTF-8.
+// Input: as SearchInput reads it.
 #include "CPackageSearch.h"
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
+#include "SearchInput.h"
 #include "SearchSyntax.h"
 
 #include <QHash>
@@ -121,22 +121,15 @@ bool reference(const QString &pattern, const QString &name, bool caseSensitive)
     return found;
 }
 
-QByteArray input(bool caseSensitive, const QString &pattern, const QString &name)
-{
-    return char(caseSensitive ? 1 : 0) + pattern.toUtf8() + '\0' + name.toUtf8();
-}
-
 } // namespace
 
 int fuzzOne(const QByteArray &input)
 {
     if (input.isEmpty())
         return 0;
-    const bool caseSensitive = input[0] & 1;
-    const QByteArray rest = input.mid(1);
-    const qsizetype cut = rest.indexOf('\0');
-    const QString pattern = QString::fromUtf8(rest.left(cut < 0 ? rest.size() : cut));
-    const QString name = cut < 0 ? QString() : QString::fromUtf8(rest.mid(cut + 1));
+    const SearchInput in = SearchInput::read(input);
+    const bool caseSensitive = in.caseSensitive;
+    const QString &pattern = in.pattern, &name = in.name;
     const bool found =
         CPackageSearch(pattern, CPackageSearch::Wildcard, caseSensitive).matches(name);
     // An empty query finds nothing.
@@ -152,6 +145,7 @@ int fuzzOne(const QByteArray &input)
 
 QList<QByteArray> fuzzSeeds()
 {
+    const auto input = SearchInput::make;
     return {input(false, "*****a?", "materials/brick/wall01.vtf"),
             input(false, "**********[0-9]", "models/props/crate01.mdl"),
             input(true, QString("*?").repeated(25), "sound/ambient/wind_gust_loop_far.wav"),
