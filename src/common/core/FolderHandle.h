@@ -166,7 +166,8 @@ public:
     // file `handle` itself, whatever `name` holds now: a hard link where the
     // file system has them, else a copy read from the handle, closed to
     // others while it is written, then given the file's owner, group, mode
-    // and access list, and synced. The new name, or empty with `error` set
+    // and access list as any save gives them (DurableFile::takeOwnership()),
+    // and synced. The new name, or empty with `error` set
     // (the system's reason); `made` the identity of what it names.
     QString linkOrCopyBeside(int handle, const QString &name, QString *error = nullptr,
                              DurableFile::FileId *made = nullptr) const;
