@@ -208,49 +208,37 @@ int main(int argc, char **argv)
                                               .arg(BenchRunner::childPeak({"search", path})));
         }
     }
-    if (options.runs("wildcard")) {
-        viewer = showViewer(path);
+    // The slowest of `patterns`, each searched in the mode of row `mode` over
+    // the package at `file`, with the name of the kind of pattern.
+    const auto slowestSearch = [&](const char *measure, const QStringList &patterns, int mode,
+                                   const QString &file, const char *kind, bool rowCounts) {
+        viewer = showViewer(file);
         double slowest = 0;
-        for (const QString &wildcard : Wildcards) {
+        for (const QString &pattern : patterns) {
             int rows = 0;
             const BenchRunner::Medians m = runner.run(
-                "wildcard " + wildcard, [&] { rows = search(*viewer, wildcard, 2); },
-                "walk and match",
+                QLatin1String(measure) + ' ' + pattern,
+                [&] { rows = search(*viewer, pattern, mode); }, "walk and match",
                 [&] { g_sink ^= quint32(walkAndMatch(viewer->delegate()->root())); });
             if (rows < 0)
                 fail("no search table");
+            if (rowCounts)
+                std::printf("  %s: %d rows\n", qPrintable(pattern), rows);
             slowest = qMax(slowest, m.project);
         }
         closeViewer();
-        BenchRunner::figure("wildcard",
-                            QStringLiteral("%1 ms for the slowest of %2 wildcards over %3 entries "
-                                           "(goal <= 300 ms)")
-                                .arg(slowest, 0, 'f', 1)
-                                .arg(Wildcards.size())
-                                .arg(entries));
-    }
+        BenchRunner::figure(measure, QStringLiteral("%1 ms for the slowest of %2 %3 over %4 "
+                                                    "entries (goal <= 300 ms)")
+                                         .arg(slowest, 0, 'f', 1)
+                                         .arg(patterns.size())
+                                         .arg(QLatin1String(kind))
+                                         .arg(entries));
+    };
+    if (options.runs("wildcard"))
+        slowestSearch("wildcard", Wildcards, 2, path, "wildcards", false);
     if (options.runs("regexp")) {
         write(longPath, LongStem);
-        viewer = showViewer(longPath);
-        double slowest = 0;
-        for (const QString &expression : Expressions) {
-            int rows = 0;
-            const BenchRunner::Medians m = runner.run(
-                "regexp " + expression, [&] { rows = search(*viewer, expression, 3); },
-                "walk and match",
-                [&] { g_sink ^= quint32(walkAndMatch(viewer->delegate()->root())); });
-            if (rows < 0)
-                fail("no search table");
-            std::printf("  %s: %d rows\n", qPrintable(expression), rows);
-            slowest = qMax(slowest, m.project);
-        }
-        closeViewer();
-        BenchRunner::figure("regexp",
-                            QStringLiteral("%1 ms for the slowest of %2 expressions over %3 "
-                                           "entries (goal <= 300 ms)")
-                                .arg(slowest, 0, 'f', 1)
-                                .arg(Expressions.size())
-                                .arg(entries));
+        slowestSearch("regexp", Expressions, 3, longPath, "expressions", true);
     }
     return 0;
 }

@@ -22,6 +22,14 @@ struct SearchInput
         return in;
     }
 
+    // The failure's details, where the search's answer `found` is wrong.
+    QString describe(bool found) const
+    {
+        return QStringLiteral("pattern \"%1\", name \"%2\", case %3: search %4")
+            .arg(pattern, name, caseSensitive ? "counts" : "does not count",
+                 found ? "matches" : "does not match");
+    }
+
     static QByteArray make(bool caseSensitive, const QString &pattern, const QString &name)
     {
         return char(caseSensitive ? 1 : 0) + pattern.toUtf8() + '\0' + name.toUtf8();

@@ -39,12 +39,8 @@ int fuzzOne(const QByteArray &input)
         expected = match.hasMatch();
     }
     FuzzCheck::require(!search.failed(), "the search decides what the engine decides");
-    if (found != expected) {
-        FuzzCheck::failure("the search and the engine differ",
-                           QStringLiteral("expression \"%1\", name \"%2\", case %3: search %4")
-                               .arg(expression, name, caseSensitive ? "counts" : "does not count",
-                                    found ? "matches" : "does not match"));
-    }
+    if (found != expected)
+        FuzzCheck::failure("the search and the engine differ", in.describe(found));
     return 0;
 }
 

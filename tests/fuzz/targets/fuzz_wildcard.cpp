@@ -134,12 +134,8 @@ int fuzzOne(const QByteArray &input)
         CPackageSearch(pattern, CPackageSearch::Wildcard, caseSensitive).matches(name);
     // An empty query finds nothing.
     const bool expected = !pattern.isEmpty() && reference(pattern, name, caseSensitive);
-    if (found != expected) {
-        FuzzCheck::failure("the search and the reference differ",
-                           QStringLiteral("pattern \"%1\", name \"%2\", case %3: search %4")
-                               .arg(pattern, name, caseSensitive ? "counts" : "does not count",
-                                    found ? "matches" : "does not match"));
-    }
+    if (found != expected)
+        FuzzCheck::failure("the search and the reference differ", in.describe(found));
     return 0;
 }
 
