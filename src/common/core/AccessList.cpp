@@ -1,5 +1,7 @@
 #include "AccessList.h"
 
+#include "AccessListEntries.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -19,21 +21,10 @@ namespace {
 
 constexpr char Attribute[] = "system.posix_acl_access";
 constexpr char DefaultAttribute[] = "system.posix_acl_default";
-// The stored form: a version, then entries of a tag, permissions and an id,
-// sorted by tag and then id.
-constexpr quint32 Version = 2;
-constexpr int HeaderSize = 4;
-constexpr int EntrySize = 8;
-constexpr quint16 UserObject = 0x01;
-constexpr quint16 User = 0x02;
-constexpr quint16 GroupObject = 0x04;
-constexpr quint16 Group = 0x08;
-constexpr quint16 Mask = 0x10;
-constexpr quint16 Other = 0x20;
-// The id of entries that name nobody.
-constexpr quint32 NoId = 0xffffffff;
 // Far beyond what any file system keeps in one list.
 constexpr ssize_t MaxSize = 1 << 16;
+// For tests: the system's answer to every list given (0: its own).
+int givingFails = 0;
 
 #ifdef Q_OS_LINUX
 QByteArray procPath(int handle)
@@ -51,14 +42,18 @@ ssize_t readList(int handle, const char *attribute, char *data, size_t size)
 }
 #endif
 
-QByteArray read(int handle, const char *attribute)
+// The list kept as `attribute`, empty for none; nothing where the system
+// would not say.
+std::optional<QByteArray> read(int handle, const char *attribute)
 {
 #ifdef Q_OS_LINUX
     // The size first; a list that grows meanwhile is asked for again.
     for (int tries = 0; handle >= 0 && tries < 4; ++tries) {
         const ssize_t size = readList(handle, attribute, nullptr, 0);
-        if (size <= 0 || size > MaxSize)
+        if (size < 0 && (errno == ENODATA || errno == ENOTSUP))
             return QByteArray();
+        if (size <= 0 || size > MaxSize)
+            return size == 0 ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
         QByteArray list(int(size), '\0');
         const ssize_t length = readList(handle, attribute, list.data(), size_t(size));
         if (length >= 0) {
@@ -66,100 +61,45 @@ QByteArray read(int handle, const char *attribute)
             return list;
         }
         if (errno != ERANGE)
-            return QByteArray();
+            return std::nullopt;
     }
+    return std::nullopt;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(attribute)
-#endif
     return QByteArray();
-}
-
-// A list's entries as they are stored; nothing where it is not a list.
-struct Entry
-{
-    quint16 tag = 0;
-    quint16 rights = 0;
-    quint32 id = NoId;
-};
-
-std::optional<std::vector<Entry>> entriesOf(const QByteArray &list)
-{
-    if (list.size() < HeaderSize || (list.size() - HeaderSize) % EntrySize != 0 ||
-        qFromLittleEndian<quint32>(list.constData()) != Version)
-        return std::nullopt;
-    std::vector<Entry> entries;
-    for (int at = HeaderSize; at < list.size(); at += EntrySize) {
-        const char *entry = list.constData() + at;
-        entries.push_back(Entry{qFromLittleEndian<quint16>(entry),
-                                quint16(qFromLittleEndian<quint16>(entry + 2) & 07),
-                                qFromLittleEndian<quint32>(entry + 4)});
-    }
-    return entries;
-}
-
-QByteArray listOf(const std::vector<Entry> &entries)
-{
-    QByteArray list(HeaderSize, '\0');
-    qToLittleEndian<quint32>(Version, list.data());
-    for (const Entry &e : entries) {
-        char entry[EntrySize];
-        qToLittleEndian<quint16>(e.tag, entry);
-        qToLittleEndian<quint16>(e.rights, entry + 2);
-        qToLittleEndian<quint32>(e.id, entry + 4);
-        list.append(entry, EntrySize);
-    }
-    return list;
-}
-
-// Rights of an entry that has no id: the first such entry's.
-std::optional<quint16> rightsOf(const std::vector<Entry> &entries, quint16 tag)
-{
-    for (const Entry &e : entries) {
-        if (e.tag == tag)
-            return e.rights;
-    }
-    return std::nullopt;
+#endif
 }
 
 } // namespace
+
+using namespace AccessListEntries;
 
 namespace AccessList {
 
 QByteArray of(int handle)
 {
-    return read(handle, Attribute);
+    return read(handle, Attribute).value_or(QByteArray());
 }
 
-QByteArray at(int folder, const QString &name)
+std::optional<QByteArray> surely(int handle)
 {
-#ifdef Q_OS_LINUX
-    // Opened to read where this user may (no /proc needed), else only found.
-    const QByteArray encoded = QFile::encodeName(name);
-    int handle =
-        ::openat(folder, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        handle = ::openat(folder, encoded.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
-        return QByteArray();
-    const QByteArray list = of(handle);
-    ::close(handle);
-    return list;
-#else
-    Q_UNUSED(folder)
-    Q_UNUSED(name)
-    return QByteArray();
-#endif
+    return read(handle, Attribute);
 }
 
 bool give(int handle, const QByteArray &list, quint32 mode)
 {
 #ifdef Q_OS_LINUX
+    if (givingFails != 0 && givingFails != ENOTSUP) {
+        errno = givingFails;
+        return false;
+    }
     if (list.isEmpty())
         return ::fremovexattr(handle, Attribute) == 0 || errno == ENODATA || errno == ENOTSUP;
-    if (::fsetxattr(handle, Attribute, list.constData(), size_t(list.size()), 0) == 0)
+    if (givingFails == 0 &&
+        ::fsetxattr(handle, Attribute, list.constData(), size_t(list.size()), 0) == 0)
         return true;
-    if (errno != ENOTSUP && errno != EOPNOTSUPP)
+    if (givingFails == 0 && errno != ENOTSUP && errno != EOPNOTSUPP)
         return false;
     return ::fchmod(handle, mode_t(narrowedMode(mode, list))) == 0;
 #else
@@ -168,6 +108,11 @@ bool give(int handle, const QByteArray &list, quint32 mode)
     Q_UNUSED(mode)
     return list.isEmpty();
 #endif
+}
+
+void setGivingFailureForTesting(int code)
+{
+    givingFails = code;
 }
 
 quint32 narrowedMode(quint32 mode, const QByteArray &list)
@@ -181,17 +126,20 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
 {
     if (now == old)
         return list;
-    const auto given = list.isEmpty() ? std::vector<Entry>{{UserObject, quint16((mode >> 6) & 07)},
-                                                           {GroupObject, quint16((mode >> 3) & 07)},
-                                                           {Other, quint16(mode & 07)}}
-                                      : entriesOf(list);
+    auto given = list.isEmpty() ? std::vector<Entry>{{UserObject, quint16((mode >> 6) & 07)},
+                                                     {GroupObject, quint16((mode >> 3) & 07)},
+                                                     {Other, quint16(mode & 07)}}
+                                : entriesOf(list);
     const auto owner = given ? rightsOf(*given, UserObject) : std::nullopt;
     const auto other = given ? rightsOf(*given, Other) : std::nullopt;
     if (!owner || !other)
         return list;
     // Each named entry with what it gave under the old mask; the owning
-    // group's entry as one for that group (a member has the union).
+    // group's entry as one for that group (a member has the union). Under an
+    // empty mask the system looks at no entry: only owner and others count.
     const quint16 mask = rightsOf(*given, Mask).value_or(07);
+    if (mask == 0)
+        given = std::vector<Entry>{{UserObject, *owner}, {GroupObject, 0}, {Other, *other}};
     std::map<quint32, quint16> users, groups;
     for (const Entry &e : *given) {
         if (e.tag == User)
@@ -203,11 +151,19 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
     if (now.user != old.user)
         users[old.user] = *owner;
     users.erase(now.user);
-    // The new group has no more than it had: its own entry, else what others had.
+    // The new group has no more than it had: its own entry where it had one.
+    // Else what others had, less any right a group entry of the old file
+    // lacked: the system unites the rights of every group entry a user
+    // matches, so a member of the new group and a group shut out would gain.
     const auto own = groups.find(now.group);
-    const quint16 group = own != groups.end() ? own->second : *other;
-    if (own != groups.end())
+    quint16 group = *other;
+    if (own != groups.end()) {
+        group = own->second;
         groups.erase(own);
+    } else {
+        for (const auto &entry : groups)
+            group &= entry.second;
+    }
 
     std::vector<Entry> entries{{UserObject, *owner}};
     quint16 named = group;
@@ -229,7 +185,7 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
 
 QByteArray defaultsOf(int folder)
 {
-    return read(folder, DefaultAttribute);
+    return read(folder, DefaultAttribute).value_or(QByteArray());
 }
 
 QByteArray inherited(const QByteArray &defaults, quint32 mode)

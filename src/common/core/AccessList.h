@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The access list a file may carry beside its mode (a POSIX ACL, kept by the
 // system as the extended attribute "system.posix_acl_access"): users and
 // groups that may read or write it besides its owner, its group and others.
@@ -29,14 +31,17 @@ struct Owners
 // The list of the open file (any kind of handle, one that only finds the
 // file included); empty where it has none or the system keeps none.
 QByteArray of(int handle);
-// The list of the regular file `name` of the folder open as `folder`, never
-// of what a link there names; empty where it has none.
-QByteArray at(int folder, const QString &name);
+// The same, and nothing where the system would not say (a reader that
+// must not take an unreadable list for none).
+std::optional<QByteArray> surely(int handle);
 // Gives the open file `list`, or takes away any list it got from its folder
 // where `list` is empty. Where the file system takes no list, the file's
-// mode becomes `mode` narrowed (narrowedMode()) instead. False where
-// neither could be given.
+// mode becomes `mode` narrowed (narrowedMode()) instead. False, with errno
+// set, where neither could be given.
 bool give(int handle, const QByteArray &list, quint32 mode);
+// For tests, as a full disk or a quota: give() fails with `code` (ENOTSUP:
+// as a file system that takes no list); 0 lifts it.
+void setGivingFailureForTesting(int code);
 // `mode` with its group bits no wider than what `list` gives the owning
 // group: a file with a list shows its mask there, which may be wider. `mode`
 // itself where `list` is empty or not a list.
@@ -44,12 +49,14 @@ quint32 narrowedMode(quint32 mode, const QByteArray &list);
 
 // The list to give a file owned by `now` that replaces one owned by `old`
 // with `mode` and `list` (empty for none): `list` itself where `now` is
-// `old`. Else everyone keeps exactly the access they had and nobody gains
-// any: an owner or group not kept becomes a named entry with the rights it
-// had (the list made from `mode` where there was none), the new group gets
-// what it had before (its named entry, else "other"), every entry holds its
-// rights under the old mask, and the mask is their union. `list` itself
-// where it is not a list.
+// `old`. Else nobody gains any access, and everyone keeps what they had as
+// far as that allows: an owner or group not kept becomes a named entry with
+// the rights it had (the list made from `mode` where there was none), every
+// entry holds its rights under the old mask, and the mask is their union.
+// The new group gets its named entry where it had one; else what "other"
+// had, less any right the owning group or a named group lacked (a user in
+// that group and the new one would gain it: a member of the new group alone
+// may lose what "other" gave). `list` itself where it is not a list.
 QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, const Owners &now);
 // The default list of the folder open as `folder` (any kind of handle), which
 // files made in it inherit; empty where it has none.

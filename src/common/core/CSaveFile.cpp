@@ -99,6 +99,11 @@ QString CSaveFile::notRegular(const QString &path, const DurableFile::FileState 
         .arg(QDir::toNativeSeparators(path), QLatin1String(kind));
 }
 
+QString CSaveFile::targetReplaced(const QString &path)
+{
+    return QString::fromLatin1(TargetReplacedText).arg(QDir::toNativeSeparators(path));
+}
+
 QString CSaveFile::folderMessage(const QString &path)
 {
     const QFileInfo info(path);
@@ -134,14 +139,17 @@ bool CSaveFile::open(OpenMode mode)
     m_folder = std::move(place.folder);
     m_name = place.name;
     m_old = place.old;
-    m_oldList = m_old.id.isValid() ? AccessList::at(m_folder.handle(), m_name) : QByteArray();
+    // Owner, mode and list from the located file itself: another file put at
+    // its name meanwhile hands on nothing.
+    QString reason;
+    if (m_old.id.isValid() && !m_folder.entryOf(m_name, place.old.id, m_old, m_oldList, &reason))
+        return reason.isEmpty() ? failWhole(targetReplaced(m_target)) : failFolder(reason);
     // What a new file inherits there, as the folder stood when the save began.
     m_folderDefaults =
         m_old.id.isValid() ? QByteArray() : AccessList::defaultsOf(m_folder.handle());
     // Closed to group and others while it is written, or as narrow as the
     // target itself.
     const quint32 made = m_old.id.isValid() ? m_old.mode & 0600 : 0600;
-    QString reason;
     m_temporary = m_folder.createBeside(*this, m_name, made, mode, &reason);
     if (m_temporary.isEmpty())
         return failFolder(reason);
@@ -226,11 +234,13 @@ bool CSaveFile::commit()
         if (!flush()) {
             failWrite(errorString());
         } else {
-            if (m_old.id.isValid())
-                DurableFile::takeOwnership(handle(), m_old, m_oldList);
-            else
-                DurableFile::takeNewFileRights(handle(), m_folderDefaults);
-            if (!DurableFile::sync(*this, &reason))
+            // Rights that cannot be handed on fail the save, as a write does.
+            const bool given =
+                m_old.id.isValid()
+                    ? DurableFile::takeOwnership(handle(), m_old, m_oldList, &reason) !=
+                          DurableFile::Ownership::Failed
+                    : DurableFile::takeNewFileRights(handle(), m_folderDefaults, &reason);
+            if (!given || !DurableFile::sync(*this, &reason))
                 failWrite(reason);
         }
     }

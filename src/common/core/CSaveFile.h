@@ -33,6 +33,12 @@ public:
     static constexpr const char NotRegularText[] = "File Error: \"%1\" is %2, not a regular file";
     static QString notRegular(const QString &path, const DurableFile::FileState &state);
 
+    // The file found at the target when the save began no longer has its
+    // name by the time the save reads its rights: the save writes nothing.
+    static constexpr const char TargetReplacedText[] =
+        "File Error: \"%1\" was taken away or replaced during the save";
+    static QString targetReplaced(const QString &path);
+
     explicit CSaveFile(const QString &path, QObject *parent = nullptr);
     // A save not committed is dropped.
     ~CSaveFile() override;

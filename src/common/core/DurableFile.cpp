@@ -118,13 +118,17 @@ FileId idAt(const QString &path, bool followLinks)
     return stateAt(path, followLinks).id;
 }
 
-bool takeOwnership(int handle, const FileState &old, const QByteArray &accessList)
+Ownership takeOwnership(int handle, const FileState &old, const QByteArray &accessList,
+                        QString *error)
 {
 #ifdef Q_OS_UNIX
-    if (handle < 0 || !old.id.isValid())
-        return false;
+    if (handle < 0 || !old.id.isValid()) {
+        errno = EBADF;
+        failed(error, systemError());
+        return Ownership::Failed;
+    }
     // Only root gives a file away; anyone may give their own file a group
-    // they belong to.
+    // they belong to. Neither is a failure: the list stands for them.
     if (::fchown(handle, uid_t(old.user), gid_t(old.group)) != 0)
         ::fchown(handle, uid_t(-1), gid_t(old.group));
     const FileState now = stateOf(handle);
@@ -133,31 +137,36 @@ bool takeOwnership(int handle, const FileState &old, const QByteArray &accessLis
         mode &= ~quint32(S_ISUID);
     if (now.group != old.group)
         mode &= ~quint32(S_ISGID);
-    // Last: a change of owner clears set-id bits.
-    const bool moded = ::fchmod(handle, mode_t(mode)) == 0;
-    // Who had access keeps it, and nobody gains any, whoever owns it now.
+    // Last: a change of owner clears set-id bits. Who had access keeps it,
+    // and nobody gains any, whoever owns it now; where that cannot be given,
+    // the file is not to be saved.
     const QByteArray list =
         AccessList::handedOn(accessList, old.mode, {old.user, old.group}, {now.user, now.group});
-    AccessList::give(handle, list, mode);
-    return moded && now.user == old.user && now.group == old.group;
+    if (::fchmod(handle, mode_t(mode)) != 0 || !AccessList::give(handle, list, mode)) {
+        failed(error, systemError());
+        return Ownership::Failed;
+    }
+    return now.user == old.user && now.group == old.group ? Ownership::Kept : Ownership::HandedOn;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(old)
     Q_UNUSED(accessList)
-    return false;
+    Q_UNUSED(error)
+    return Ownership::HandedOn;
 #endif
 }
 
-bool takeNewFileRights(int handle, const QByteArray &folderDefaults)
+bool takeNewFileRights(int handle, const QByteArray &folderDefaults, QString *error)
 {
 #ifdef Q_OS_UNIX
     const QByteArray list = AccessList::inherited(folderDefaults, 0666);
-    if (!list.isEmpty())
-        return AccessList::give(handle, list, newFileMode());
-    return ::fchmod(handle, mode_t(newFileMode())) == 0;
+    const bool given = list.isEmpty() ? ::fchmod(handle, mode_t(newFileMode())) == 0
+                                      : AccessList::give(handle, list, newFileMode());
+    return given || failed(error, systemError());
 #else
     Q_UNUSED(handle)
     Q_UNUSED(folderDefaults)
+    Q_UNUSED(error)
     return true;
 #endif
 }

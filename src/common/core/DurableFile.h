@@ -57,26 +57,38 @@ FileId idOf(const QFileDevice &file);
 FileId idOf(int handle);
 FileId idAt(const QString &path, bool followLinks = false);
 
+// How the rights of an old file were handed on to a new one.
+enum class Ownership
+{
+    // Owner, group and mode are the old file's.
+    Kept,
+    // The owner or the group could not be kept: the list stands for them.
+    HandedOn,
+    // The mode or the list could not be given; the file is not to replace
+    // the old one.
+    Failed,
+};
 // Gives the new file open as `handle` the owner and group of `old` where the
 // system lets this user (the owner only for root, a group that this user
 // belongs to for anyone), then its mode, which a change of owner may have cut
 // short, and `accessList`, the old file's. Where it may not keep the owner or
 // the group, the file stays this user's (or this user's group's) as made,
-// and everyone who had access keeps just that through its list: the old
-// owner and group become named entries, and this user's group gets no more
-// than it had (AccessList::handedOn()). Where the file system takes no list,
-// the group's bits are narrowed to that and the old owner keeps only what
-// others have. No set-id bit goes on without its owner or group, as when
-// another user writes a file in place. True when owner, group and mode are
-// the old file's. Called after the file's last byte is written: a write by
-// another user than root clears set-id bits.
-bool takeOwnership(int handle, const FileState &old, const QByteArray &accessList = QByteArray());
+// and everyone who had access keeps what they may without anyone gaining,
+// through its list: the old owner and group become named entries
+// (AccessList::handedOn()). Where the file system takes no list, the group's
+// bits are narrowed to that and the old owner keeps only what others have.
+// No set-id bit goes on without its owner or group, as when another user
+// writes a file in place. Failed, with `error` the system's reason, where
+// the mode or the list could not be given. Called after the file's last
+// byte is written: a write by another user than root clears set-id bits.
+Ownership takeOwnership(int handle, const FileState &old, const QByteArray &accessList,
+                        QString *error = nullptr);
 // Gives the new file open as `handle`, made where no file stood, what the
 // system gives any file made in its folder with mode 0666: the list derived
 // from `folderDefaults`, the folder's default access list, where it has one
-// (the umask does not count then), else newFileMode(). False where it could
-// not be given.
-bool takeNewFileRights(int handle, const QByteArray &folderDefaults);
+// (the umask does not count then), else newFileMode(). False, with `error`
+// the system's reason, where it could not be given.
+bool takeNewFileRights(int handle, const QByteArray &folderDefaults, QString *error = nullptr);
 // The mode a new file gets where no file stands to take one from and its
 // folder has no default list: read and write for all, less what the umask
 // takes away.

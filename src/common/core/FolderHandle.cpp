@@ -1,8 +1,8 @@
 #include "FolderHandle.h"
 
 #include "AccessList.h"
+#include "FolderHandleDetail.h"
 #include "LinkRule.h"
-#include "SiblingName.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,59 +11,19 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+using namespace FolderHandleDetail;
+
 namespace {
 
-constexpr qint64 CopyChunk = 1 << 20;
-const QString TemporaryEnd = QStringLiteral(".tmp");
-// Whether names may be exchanged where the system can (tests turn it off).
-bool exchangeAllowed = true;
-// How often a name that keeps changing under a save is looked at again.
-constexpr int ReplaceTries = 4;
-// New names tried before a folder is taken to be full of them.
-constexpr int FreshNameTries = 32;
-
 #ifdef Q_OS_UNIX
-// A handle that works in the folder but reads nothing of it: a folder this
-// user may pass through but not list is still one to save in.
-#ifdef O_PATH
-constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-#endif
-
-QString reasonOf(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-bool failed(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-bool failedWith(QString *error, int code)
-{
-    return failed(error, reasonOf(code));
-}
-
-#ifdef Q_OS_UNIX
-QByteArray encoded(const QString &name)
-{
-    return QFile::encodeName(name);
-}
 
 // Nothing but "." or empty parts left: the part before them is the last.
 bool onlyTrailing(const QList<QByteArray> &parts)
@@ -83,15 +43,6 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
 }
 
 // Only the folder's owner renames or removes a file in a shared (sticky)
-// folder: a second name of another user's file there would be one that this
-// user can neither move onto the backup's name nor take away again.
-bool othersInSharedFolder(int folder, const struct stat &file)
-{
-    const uid_t me = ::geteuid();
-    struct stat shared;
-    return me != 0 && file.st_uid != me && ::fstat(folder, &shared) == 0 &&
-           (shared.st_mode & S_ISVTX) && shared.st_uid != me;
-}
 #endif
 
 } // namespace
@@ -162,17 +113,37 @@ FolderHandle::Target FolderHandle::locate(const QString &path)
 
 FolderHandle::Target FolderHandle::locate(const QString &path, Guide &guide)
 {
+    QByteArray absolute = encoded(path);
+    if (!absolute.startsWith('/'))
+        absolute = encoded(QDir::currentPath()) + '/' + absolute;
+    return walk(FolderHandle(QStringLiteral("/")), absolute, guide);
+}
+
+FolderHandle::Target FolderHandle::locate(const FolderHandle &from, const QString &path,
+                                          Guide &guide)
+{
+    if (QDir::isAbsolutePath(path))
+        return locate(path, guide);
+    FolderHandle start;
+    start.m_path = from.m_path;
+#ifdef Q_OS_UNIX
+    start.m_handle = from.isOpen() ? ::fcntl(from.m_handle, F_DUPFD_CLOEXEC, 0) : -1;
+    if (start.m_handle < 0)
+        start.fail(from.isOpen() ? errno : EBADF);
+#endif
+    return walk(std::move(start), encoded(path), guide);
+}
+
+FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &path, Guide &guide)
+{
     Target target;
 #ifdef Q_OS_UNIX
     // Walked a part at a time, each folder opened from the one before and
     // never through a link, so that what is checked is what is used.
-    QByteArray absolute = encoded(path);
-    if (!absolute.startsWith('/'))
-        absolute = encoded(QDir::currentPath()) + '/' + absolute;
-    QList<QByteArray> pending = absolute.split('/');
+    QList<QByteArray> pending = path.split('/');
     FolderHandle &folder = target.folder;
-    QByteArray at("/");
-    folder.m_handle = ::open("/", FolderFlags);
+    folder = std::move(start);
+    QByteArray at = encoded(folder.m_path);
     if (folder.isOpen())
         guide.entered(folder.m_handle);
     int links = 0;
@@ -233,7 +204,7 @@ FolderHandle::Target FolderHandle::locate(const QString &path, Guide &guide)
     target.name = QFile::decodeName(leaf);
 #else
     Q_UNUSED(guide)
-    const QFileInfo info(path);
+    const QFileInfo info(QDir(start.path()).filePath(QFile::decodeName(path)));
     target.folder = FolderHandle(info.absolutePath());
     target.name = info.fileName();
 #endif
@@ -322,6 +293,82 @@ FolderHandle FolderHandle::folderAt(const QByteArray &path, bool followLinks) co
     return folder;
 }
 
+bool FolderHandle::entryOf(const QString &name, const DurableFile::FileId &id,
+                           DurableFile::FileState &state, QByteArray &list, QString *error) const
+{
+    failed(error, QString());
+#ifdef Q_OS_LINUX
+    // Opened to read where this user may (no /proc needed), else only found.
+    const QByteArray entry = encoded(name);
+    int handle =
+        ::openat(m_handle, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        handle = ::openat(m_handle, entry.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno != ENOENT)
+            failedWith(error, errno);
+        return false;
+    }
+    state = DurableFile::stateOf(handle);
+    const std::optional<QByteArray> read =
+        state.id == id ? AccessList::surely(handle) : std::optional<QByteArray>(QByteArray());
+    const int code = errno;
+    ::close(handle);
+    if (state.id != id)
+        return false;
+    if (!read)
+        return failedWith(error, code);
+    list = *read;
+    return true;
+#else
+    state = stateAt(name);
+    list.clear();
+    return state.id == id;
+#endif
+}
+
+bool FolderHandle::list(QVector<Entry> &entries, QString *error) const
+{
+    entries.clear();
+#ifdef Q_OS_UNIX
+    // A handle of its own that may read the folder: the held one only finds.
+    const int fd = ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return failedWith(error, code);
+    }
+    errno = 0;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.append(Entry{QFile::decodeName(name),
+                                 DurableFile::stateAt(::dirfd(listing), QFile::decodeName(name))});
+        errno = 0;
+    }
+    const int code = errno;
+    ::closedir(listing);
+    return code == 0 || failedWith(error, code);
+#else
+    const QFileInfoList infos = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : infos)
+        entries.append(Entry{info.fileName(), stateAt(info.fileName())});
+    Q_UNUSED(error)
+    return true;
+#endif
+}
+
+FolderHandle FolderHandle::listedFolder(const Entry &entry) const
+{
+    FolderHandle folder = folderAt(encoded(entry.name), false);
+    if (folder.isOpen() && folder.id() != entry.state.id)
+        folder.fail(ESTALE);
+    return folder;
+}
+
 bool FolderHandle::isOthersFile(const QString &name) const
 {
     const DurableFile::FileState state = stateAt(name);
@@ -329,263 +376,6 @@ bool FolderHandle::isOthersFile(const QString &name) const
     return state.id.isValid() && state.user != ::geteuid();
 #else
     return false;
-#endif
-}
-
-bool FolderHandle::create(QFile &file, const QString &name, quint32 mode,
-                          QIODevice::OpenMode openMode, QString *error) const
-{
-#ifdef Q_OS_UNIX
-    const int access = openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
-    const int fd = ::openat(m_handle, encoded(name).constData(),
-                            access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-    if (fd < 0)
-        return failedWith(error, errno);
-    if (file.open(fd, openMode, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    ::unlinkat(m_handle, encoded(name).constData(), 0);
-    return failed(error, file.errorString());
-#else
-    Q_UNUSED(mode)
-    file.setFileName(filePath(name));
-    return file.open(openMode | QIODevice::NewOnly) || failed(error, file.errorString());
-#endif
-}
-
-namespace {
-
-// Calls `make` with new names beside `target` ending in `end` until one is
-// free: false from `make` with the name then taken means another file had it.
-QString freshName(const FolderHandle &folder, const QString &target, const QString &end,
-                  QString *error, const std::function<bool(const QString &, QString *)> &make)
-{
-    for (int i = 0; i < FreshNameTries; ++i) {
-        const QString name = QFileInfo(SiblingName::fresh(folder.filePath(target), end)).fileName();
-        QString reason;
-        if (make(name, &reason))
-            return name;
-        if (!folder.stateAt(name).id.isValid()) {
-            failed(error, reason);
-            return QString();
-        }
-    }
-    failedWith(error, EEXIST);
-    return QString();
-}
-
-} // namespace
-
-QString FolderHandle::createBeside(QFile &file, const QString &target, quint32 mode,
-                                   QIODevice::OpenMode openMode, QString *error) const
-{
-    return freshName(*this, target, TemporaryEnd, error, [&](const QString &name, QString *reason) {
-        return create(file, name, mode, openMode, reason);
-    });
-}
-
-bool FolderHandle::remove(const QString &name, const DurableFile::FileId &id) const
-{
-#ifdef Q_OS_UNIX
-    return stateAt(name).id == id && ::unlinkat(m_handle, encoded(name).constData(), 0) == 0;
-#else
-    return stateAt(name).id == id && QFile::remove(filePath(name));
-#endif
-}
-
-bool FolderHandle::replace(const QString &from, const QString &to, QString *error) const
-{
-#ifdef Q_OS_UNIX
-    if (::renameat(m_handle, encoded(from).constData(), m_handle, encoded(to).constData()) != 0)
-        return failedWith(error, errno);
-    return true;
-#else
-    // No atomic replacement through Qt's public API here: the old file goes
-    // first, so a crash in between leaves only the new file under `from`.
-    QFile::remove(filePath(to));
-    QFile source(filePath(from));
-    return source.rename(filePath(to)) || failed(error, source.errorString());
-#endif
-}
-
-bool FolderHandle::placeNew(const QString &from, const QString &to, QString *error) const
-{
-#ifdef Q_OS_UNIX
-    const QByteArray source = encoded(from), target = encoded(to);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return failedWith(error, errno);
-#endif
-    // Where the file system has no such rename, a link refuses a taken name
-    // as well.
-    if (::linkat(m_handle, source.constData(), m_handle, target.constData(), 0) != 0)
-        return failedWith(error, errno);
-    ::unlinkat(m_handle, source.constData(), 0);
-    return true;
-#else
-    QFile source(filePath(from));
-    return source.rename(filePath(to)) || failed(error, source.errorString());
-#endif
-}
-
-FolderHandle::Swap FolderHandle::exchange(const QString &from, const DurableFile::FileId &made,
-                                          const QString &to, const DurableFile::FileId &old,
-                                          QString *error) const
-{
-    // Checked first, so that as a rule no other file is ever moved.
-    if (stateAt(from).id != made)
-        return Swap::SourceReplaced;
-    if (stateAt(to).id != old)
-        return Swap::TargetReplaced;
-#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
-    if (!exchangeAllowed)
-        return Swap::Unsupported;
-    const QByteArray source = encoded(from), target = encoded(to);
-    if (::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE) !=
-        0) {
-        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP)
-            return Swap::Unsupported;
-        failedWith(error, errno);
-        return stateAt(from).id != made ? Swap::SourceReplaced : Swap::Failed;
-    }
-    // Once the file meant has the name, it keeps it: whatever `from` holds
-    // by now stays there. Exchanging back would hand `to` to what someone put
-    // at `from` after the exchange.
-    if (stateAt(to).id == made)
-        return Swap::Done;
-    // Another file was put at `from` before the exchange and went in: each
-    // name gets back what it had.
-    ::renameat2(m_handle, source.constData(), m_handle, target.constData(), RENAME_EXCHANGE);
-    return Swap::SourceReplaced;
-#else
-    Q_UNUSED(error)
-    return Swap::Unsupported;
-#endif
-}
-
-FolderHandle::Swap FolderHandle::replaceExactly(const QString &from,
-                                                const DurableFile::FileId &made, const QString &to,
-                                                const DurableFile::FileId &old,
-                                                QString *error) const
-{
-    if (!old.isValid()) {
-        if (stateAt(from).id != made)
-            return Swap::SourceReplaced;
-        if (stateAt(to).id.isValid())
-            return Swap::TargetReplaced;
-        // Only while nothing has the name; then what took it is checked.
-        if (!placeNew(from, to, error))
-            return stateAt(to).id.isValid()   ? Swap::TargetReplaced
-                   : stateAt(from).id != made ? Swap::SourceReplaced
-                                              : Swap::Failed;
-        if (stateAt(to).id == made)
-            return Swap::Done;
-        placeNew(to, from);
-        return Swap::SourceReplaced;
-    }
-    const Swap swap = exchange(from, made, to, old, error);
-    if (swap == Swap::Done)
-        remove(from, old);
-    if (swap != Swap::Unsupported)
-        return swap;
-    // No exchange on this file system: the checks exchange() made stand.
-    if (replace(from, to, error))
-        return Swap::Done;
-    return stateAt(from).id != made ? Swap::SourceReplaced : Swap::Failed;
-}
-
-FolderHandle::Swap FolderHandle::replaceWhatever(const QString &from,
-                                                 const DurableFile::FileId &made, const QString &to,
-                                                 QString *error) const
-{
-    Swap swap = Swap::TargetReplaced;
-    for (int i = 0; i < ReplaceTries && swap == Swap::TargetReplaced; ++i) {
-        const DurableFile::FileState now = stateAt(to);
-        // A rename would refuse it too; an exchange would move it aside.
-        if (now.isFolder()) {
-            failedWith(error, EISDIR);
-            return Swap::Failed;
-        }
-        swap = replaceExactly(from, made, to, now.id, error);
-    }
-    return swap;
-}
-
-FolderHandle::Swap FolderHandle::placeBeside(const QString &from, const DurableFile::FileId &made,
-                                             const QString &target, const QString &end,
-                                             QString *placed, QString *error) const
-{
-    Swap swap = Swap::Failed;
-    const QString name = freshName(*this, target, end, error, [&](const QString &fresh, QString *) {
-        swap = replaceExactly(from, made, fresh, DurableFile::FileId(), error);
-        // Only a taken name is worth another; a moved source ends it.
-        return swap != Swap::TargetReplaced;
-    });
-    if (placed)
-        *placed = swap == Swap::Done ? name : QString();
-    return name.isEmpty() ? Swap::Failed : swap;
-}
-
-void FolderHandle::setExchangeForTesting(bool available)
-{
-    exchangeAllowed = available;
-}
-
-namespace {
-
-// Opens an existing regular file as `file` with `openMode`, `name` taken
-// from the folder open as `folder`: a folder, pipe, socket or device is
-// refused, and never waited on.
-bool openExisting(QFile &file, int folder, const QByteArray &name, int flags,
-                  QIODevice::OpenMode openMode, QString *error)
-{
-#ifdef Q_OS_UNIX
-    const int access = openMode.testFlag(QIODevice::WriteOnly)
-                           ? (openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY)
-                           : O_RDONLY;
-    const int fd = ::openat(folder, name.constData(), access | flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failedWith(error, errno);
-    struct stat info;
-    const int code = ::fstat(fd, &info) != 0  ? errno
-                     : S_ISDIR(info.st_mode)  ? EISDIR
-                     : !S_ISREG(info.st_mode) ? EINVAL
-                                              : 0;
-    if (code == 0 &&
-        file.open(fd, openMode & ~QIODevice::ExistingOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return code ? failedWith(error, code) : failed(error, file.errorString());
-#else
-    Q_UNUSED(folder)
-    Q_UNUSED(flags)
-    file.setFileName(QFile::decodeName(name));
-    return file.open(openMode | QIODevice::ExistingOnly) || failed(error, file.errorString());
-#endif
-}
-
-} // namespace
-
-bool FolderHandle::open(QFile &file, const QString &name, QIODevice::OpenMode openMode,
-                        QString *error) const
-{
-#ifdef Q_OS_UNIX
-    return openExisting(file, m_handle, encoded(name), O_NOFOLLOW, openMode, error);
-#else
-    return openExisting(file, -1, QFile::encodeName(filePath(name)), 0, openMode, error);
-#endif
-}
-
-bool FolderHandle::openPath(QFile &file, const QString &path, QIODevice::OpenMode openMode,
-                            QString *error)
-{
-#ifdef Q_OS_UNIX
-    return openExisting(file, AT_FDCWD, encoded(path), 0, openMode, error);
-#else
-    return openExisting(file, -1, QFile::encodeName(path), 0, openMode, error);
 #endif
 }
 
@@ -601,95 +391,6 @@ bool FolderHandle::mayReplace(const DurableFile::FileState &entry) const
     return true;
 #endif
 }
-
-bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error,
-                              DurableFile::FileId &made) const
-{
-#ifdef Q_OS_LINUX
-    struct stat file;
-    if (::fstat(handle, &file) != 0)
-        return failedWith(error, errno);
-    if (!othersInSharedFolder(m_handle, file)) {
-        const QByteArray name = encoded(to);
-        // The open file itself, never what its name holds now: directly
-        // where this user may, else through its entry in /proc.
-        made = DurableFile::stateFrom(file).id;
-        if (::linkat(handle, "", m_handle, name.constData(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, ("/proc/self/fd/" + QByteArray::number(handle)).constData(),
-                     m_handle, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        // Only a file system without hard links (or no /proc) is worth a
-        // copy; anything else (the name is taken, no room) would fail the
-        // copy too.
-        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
-            errno != EOPNOTSUPP && errno != ENOENT)
-            return failedWith(error, errno);
-    }
-#endif
-    return copy(handle, to, error, made);
-}
-
-bool FolderHandle::copy(int handle, const QString &to, QString *error,
-                        DurableFile::FileId &made) const
-{
-#ifdef Q_OS_UNIX
-    // Closed to others until it is whole: then it takes the file's own
-    // owner, mode and list.
-    const DurableFile::FileState state = DurableFile::stateOf(handle);
-    QFile target;
-    if (!create(target, to, state.mode & 0600, QIODevice::WriteOnly, error))
-        return false;
-    QByteArray chunk(int(CopyChunk), '\0');
-    int code = 0;
-    for (off_t at = 0; code == 0;) {
-        const ssize_t got = ::pread(handle, chunk.data(), size_t(chunk.size()), at);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            code = errno == EINTR ? 0 : errno;
-            continue;
-        }
-        at += got;
-        for (ssize_t put = 0; code == 0 && put < got;) {
-            const ssize_t wrote =
-                ::write(target.handle(), chunk.constData() + put, size_t(got - put));
-            // A write that takes nothing has no room left.
-            code = wrote > 0 || (wrote < 0 && errno == EINTR) ? 0 : wrote < 0 ? errno : ENOSPC;
-            put += qMax<ssize_t>(wrote, 0);
-        }
-    }
-    bool copied = code == 0 || failedWith(error, code);
-    // Owner and mode after the last byte: a write by another than root
-    // clears set-id bits.
-    if (copied)
-        DurableFile::takeOwnership(target.handle(), state, AccessList::of(handle));
-    copied = copied && DurableFile::sync(target, error);
-    made = DurableFile::idOf(target);
-    target.close();
-    if (!copied)
-        remove(to, made);
-    return copied;
-#else
-    Q_UNUSED(handle)
-    Q_UNUSED(to)
-    Q_UNUSED(made)
-    return failedWith(error, ENOTSUP);
-#endif
-}
-
-QString FolderHandle::linkOrCopyBeside(int handle, const QString &name, QString *error,
-                                       DurableFile::FileId *made) const
-{
-    DurableFile::FileId second;
-    const QString fresh =
-        freshName(*this, name, TemporaryEnd, error, [&](const QString &candidate, QString *reason) {
-            return linkOrCopy(handle, candidate, reason, second);
-        });
-    if (made)
-        *made = fresh.isEmpty() ? DurableFile::FileId() : second;
-    return fresh;
-}
-
 bool FolderHandle::sync() const
 {
 #ifdef Q_OS_UNIX

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QVector>
 
 class QFile;
 
@@ -57,6 +58,8 @@ public:
     };
     // locate() with links followed where `guide` says.
     static Target locate(const QString &path, Guide &guide);
+    // The same for `path` taken from the folder `from` where it is relative.
+    static Target locate(const FolderHandle &from, const QString &path, Guide &guide);
 
     bool isOpen() const { return m_handle >= 0; }
     int handle() const { return m_handle; }
@@ -85,6 +88,27 @@ public:
     // unless `followLinks`. Not open, with openError() set, where it does not
     // open.
     FolderHandle folderAt(const QByteArray &path, bool followLinks) const;
+    // The state and access list of the entry `name` (never what a link
+    // there names) read from the file itself, while it is the file `id`.
+    // False where the name holds another file or none now, `error` empty
+    // then; or where the system would not say, `error` its reason.
+    bool entryOf(const QString &name, const DurableFile::FileId &id, DurableFile::FileState &state,
+                 QByteArray &list, QString *error = nullptr) const;
+    // An entry of the folder as list() found it: its name and its state, a
+    // link itself and not what it names.
+    struct Entry
+    {
+        QString name;
+        DurableFile::FileState state;
+    };
+    // The folder's entries but "." and "..", in the order the system gives
+    // them. False with `error` set (the system's reason) where the folder
+    // cannot be listed.
+    bool list(QVector<Entry> &entries, QString *error = nullptr) const;
+    // The folder `entry` of list() names, opened without following a link
+    // and only while it is that very folder: not open, with openError() set,
+    // where it is not.
+    FolderHandle listedFolder(const Entry &entry) const;
     // True when `name` is there and another user's.
     bool isOthersFile(const QString &name) const;
     // Opens `name` with `openMode` (writing) as `file`: a new file, made with
@@ -176,6 +200,8 @@ public:
     bool sync() const;
 
 private:
+    // locate()'s walk of `path` from `start`.
+    static Target walk(FolderHandle start, const QByteArray &path, Guide &guide);
     void fail(int code);
     bool linkOrCopy(int handle, const QString &to, QString *error, DurableFile::FileId &made) const;
     bool copy(int handle, const QString &to, QString *error, DurableFile::FileId &made) const;

@@ -1,7 +1,9 @@
 #include "ReferencedFile.h"
 
+#include "AccessCheck.h"
+#include "AccessList.h"
 #include "FolderHandle.h"
-#include "LinkRule.h"
+#include "ReadForUser.h"
 
 #include <QFile>
 #include <QVector>
@@ -15,34 +17,6 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-// The way to a referenced file: whose links it took besides this user's and
-// root's (the user's own, the system's as /lib), and whether everyone may
-// pass every folder since the first of them.
-struct Route : FolderHandle::Guide
-{
-    const uid_t me = ::geteuid();
-    QVector<uid_t> lenders;
-    bool openToAll = true;
-
-    bool follows(int folder, const QByteArray &name) override
-    {
-        struct stat link;
-        if (!LinkRule::followsAt(folder, name) ||
-            ::fstatat(folder, name.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
-        if (link.st_uid != me && link.st_uid != 0 && !lenders.contains(link.st_uid))
-            lenders.append(link.st_uid);
-        return true;
-    }
-
-    void entered(int folder) override
-    {
-        struct stat info;
-        if (!lenders.isEmpty() && (::fstat(folder, &info) != 0 || !(info.st_mode & S_IXOTH)))
-            openToAll = false;
-    }
-};
-
 // A second name of `file` in a folder that anyone besides its owner may
 // write: where the system does not guard hard links, that is how another
 // user puts a file they may not read at a name they chose.
@@ -50,6 +24,22 @@ bool secondName(const struct stat &file, const struct stat &folder)
 {
     return file.st_nlink > 1 &&
            (folder.st_uid != file.st_uid || (folder.st_mode & (S_IWGRP | S_IWOTH)));
+}
+
+// A teammate's save of the file: a file of a single name whose owner may
+// write the folder, as the system judges it from what its databases say of
+// that owner. An owner it cannot tell that of put nothing there as an edit.
+bool teammatesSave(const struct stat &file, int folder)
+{
+    if (file.st_nlink != 1)
+        return false;
+    const AccessCheck::Asker owner = AccessCheck::known(file.st_uid);
+    struct stat info;
+    const std::optional<QByteArray> list = AccessList::surely(folder);
+    return owner.groups && list && ::fstat(folder, &info) == 0 &&
+           AccessCheck::allows(
+               {quint32(info.st_uid), quint32(info.st_gid), quint32(info.st_mode & 07777), *list},
+               owner, AccessCheck::Write | AccessCheck::Search);
 }
 #endif
 
@@ -67,32 +57,29 @@ ReferencedFile::ReferencedFile(const QString &path)
 
 ReferencedFile::Opened ReferencedFile::open(QFile &file, const QString &path) const
 {
+    ReadForUser::Reached reached;
+    const ReadForUser::Verdict verdict = ReadForUser::open(file, path, reached);
+    if (verdict == ReadForUser::Verdict::Failed)
+        return Opened::Failed;
+    const bool added = reached.state.id == m_id;
+    if (verdict == ReadForUser::Verdict::OthersLink)
+        return added ? Opened::ThroughOthersLink : Opened::NotTheAdded;
 #ifdef Q_OS_UNIX
-    Route route;
-    const FolderHandle::Target target = FolderHandle::locate(path, route);
+    // Through others' links, what they may read themselves is theirs to give.
+    if (added || !reached.lenders.isEmpty())
+        return Opened::Yes;
     struct stat info, folder;
-    if (!target.folder.isOpen() || target.name.isEmpty() ||
-        !target.folder.open(file, target.name, QIODevice::ReadOnly))
-        return Opened::Failed;
-    if (::fstat(file.handle(), &info) != 0 || ::fstat(target.folder.handle(), &folder) != 0) {
-        file.close();
-        return Opened::Failed;
+    bool meant =
+        ::fstat(file.handle(), &info) == 0 && ::fstat(reached.folder.handle(), &folder) == 0;
+    if (meant) {
+        const bool owners =
+            info.st_uid == ::geteuid() || (m_id.isValid() && info.st_uid == m_owner);
+        meant = owners ? !secondName(info, folder) : teammatesSave(info, reached.folder.handle());
     }
-    const bool added = DurableFile::stateFrom(info).id == m_id;
-    Opened verdict = Opened::Yes;
-    if (!route.lenders.isEmpty()) {
-        const bool theirs = route.lenders.size() == 1 && info.st_uid == route.lenders.first();
-        if (!theirs && !(route.openToAll && (info.st_mode & S_IROTH)))
-            verdict = added ? Opened::ThroughOthersLink : Opened::NotTheAdded;
-    } else if (!added) {
-        const bool owners = info.st_uid == route.me || (m_id.isValid() && info.st_uid == m_owner);
-        if (!owners || secondName(info, folder))
-            verdict = Opened::NotTheAdded;
-    }
-    if (verdict != Opened::Yes)
+    if (!meant) {
         file.close();
-    return verdict;
-#else
-    return FolderHandle::openPath(file, path, QIODevice::ReadOnly) ? Opened::Yes : Opened::Failed;
+        return Opened::NotTheAdded;
+    }
 #endif
+    return Opened::Yes;
 }

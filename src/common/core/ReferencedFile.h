@@ -10,8 +10,9 @@ class QFile;
 // from disk, a lump replaced from a file), where others may read them. What
 // is read then is the file the user added or one the user could have meant
 // (their own file, changed or saved anew by an editor; an update by the added
-// file's owner), never a file that another user put at its name, nor one
-// that another user's link leads to and that user may not read.
+// file's owner or a teammate's save), never a file that another user put at
+// its name, nor one that another user's link leads to and that user may not
+// read.
 class ReferencedFile
 {
 public:
@@ -23,8 +24,8 @@ public:
         Failed,
         // Another file than the one added, and none the user could have meant.
         NotTheAdded,
-        // The file added, reached through another user's link, and neither
-        // theirs nor open to everyone.
+        // The file added, reached through another user's link, and one that
+        // user may not read.
         ThroughOthersLink,
     };
 
@@ -33,17 +34,15 @@ public:
     // owner: the file the user added. Nothing is noted where none opens.
     explicit ReferencedFile(const QString &path);
 
-    // Opens the file `path` names for reading as `file`: found through held
-    // folders, links followed where the system follows them for this user,
-    // the last name opened without following it (never a pipe or device).
-    // Read only
-    // - through no link of another user's (not this user's, nor root's): the
-    //   file added (device and inode), or a file owned by this user or by
-    //   the added file's owner that is no second name (link count above 1)
-    //   in a folder anyone else may write (a hard link planted there);
-    // - through such links: a file that is the links' owner's own, or that
-    //   everyone may read in folders that everyone may pass since the first
-    //   of them.
+    // Opens the file `path` names for reading as `file`, as the program
+    // reads any file the user did not pick (ReadForUser): through another
+    // user's link only where that user may read what it leads to. Read only
+    // - through such links: whatever they lead to;
+    // - else the file added (device and inode); or a file owned by this user
+    //   or by the added file's owner that is no second name (link count
+    //   above 1) in a folder anyone else may write (a hard link planted
+    //   there); or a teammate's save: a file of a single name whose owner
+    //   may write the folder, as the system judges it from its databases.
     // `file` is closed unless the answer is Yes.
     Opened open(QFile &file, const QString &path) const;
 

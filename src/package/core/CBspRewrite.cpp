@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -576,12 +577,16 @@ bool CBspRewrite::finishTemporary()
         m_temp.error() != QFileDevice::NoError)
         return failWith(E::withReason(E::Bsp::TemporaryFinish, E::deviceReason(&m_temp)));
     // The new map is the user's file as the old one was (the open one: a map
-    // deleted while open is saved anew), with its access list.
+    // deleted while open is saved anew), with its access list: where the
+    // rights it must hand on cannot be given, it does not replace the map.
     const int map = m_map.m_file.handle();
-    DurableFile::takeOwnership(m_temp.handle(), DurableFile::stateOf(map), AccessList::of(map));
+    const std::optional<QByteArray> list = AccessList::surely(map);
+    QString reason = list ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (!list || DurableFile::takeOwnership(m_temp.handle(), DurableFile::stateOf(map), *list,
+                                            &reason) == DurableFile::Ownership::Failed)
+        return failWith(E::withReason(E::Bsp::TemporaryFinish, reason));
     // On the disk before it may take the map's name: a power cut must not
     // leave an empty map behind, nor one that its owner can no longer write.
-    QString reason;
     if (fault(Step::SyncTemporary, 0) || !DurableFile::sync(m_temp, &reason))
         return failWith(E::withReason(E::Bsp::TemporarySync, reason));
     return true;

@@ -95,13 +95,12 @@ constexpr const char ReferencedReplaced[] =
     "File Error: \"%1\" referenced by \"%2\" is no longer the file that was added, and "
     "another user may have put it there";
 QString referencedReplaced(const QString &local, const QString &path);
-// The file added, reached through another user's link to a file that is
-// neither that user's nor open to everyone: "File Error: \"<local>\"
-// referenced by \"<path>\" is reached through another user's link, to a file
-// neither theirs nor open to everyone"
+// The file added, reached through another user's link to a file that user
+// may not read: "File Error: \"<local>\" referenced by \"<path>\" is reached
+// through another user's link, to a file that user may not read"
 constexpr const char ReferencedThroughOthersLink[] =
     "File Error: \"%1\" referenced by \"%2\" is reached through another user's link, to a "
-    "file neither theirs nor open to everyone";
+    "file that user may not read";
 QString referencedThroughOthersLink(const QString &local, const QString &path);
 
 // Maps

@@ -1,0 +1,179 @@
+#include "FolderHandle.h"
+
+#include "AccessList.h"
+#include "FolderHandleDetail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace FolderHandleDetail;
+
+namespace {
+
+constexpr qint64 CopyChunk = 1 << 20;
+
+#ifdef Q_OS_UNIX
+// Only the folder's owner renames or removes a file in a shared (sticky)
+// folder: a second name of another user's file there would be one that this
+// user can neither move onto the backup's name nor take away again.
+bool othersInSharedFolder(int folder, const struct stat &file)
+{
+    const uid_t me = ::geteuid();
+    struct stat shared;
+    return me != 0 && file.st_uid != me && ::fstat(folder, &shared) == 0 &&
+           (shared.st_mode & S_ISVTX) && shared.st_uid != me;
+}
+#endif
+
+// Opens an existing regular file as `file` with `openMode`, `name` taken
+// from the folder open as `folder`: a folder, pipe, socket or device is
+// refused, and never waited on.
+bool openExisting(QFile &file, int folder, const QByteArray &name, int flags,
+                  QIODevice::OpenMode openMode, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const int access = openMode.testFlag(QIODevice::WriteOnly)
+                           ? (openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY)
+                           : O_RDONLY;
+    const int fd = ::openat(folder, name.constData(), access | flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failedWith(error, errno);
+    struct stat info;
+    const int code = ::fstat(fd, &info) != 0  ? errno
+                     : S_ISDIR(info.st_mode)  ? EISDIR
+                     : !S_ISREG(info.st_mode) ? EINVAL
+                                              : 0;
+    if (code == 0 &&
+        file.open(fd, openMode & ~QIODevice::ExistingOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return code ? failedWith(error, code) : failed(error, file.errorString());
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(flags)
+    file.setFileName(QFile::decodeName(name));
+    return file.open(openMode | QIODevice::ExistingOnly) || failed(error, file.errorString());
+#endif
+}
+
+} // namespace
+
+bool FolderHandle::open(QFile &file, const QString &name, QIODevice::OpenMode openMode,
+                        QString *error) const
+{
+#ifdef Q_OS_UNIX
+    return openExisting(file, m_handle, encoded(name), O_NOFOLLOW, openMode, error);
+#else
+    return openExisting(file, -1, QFile::encodeName(filePath(name)), 0, openMode, error);
+#endif
+}
+
+bool FolderHandle::openPath(QFile &file, const QString &path, QIODevice::OpenMode openMode,
+                            QString *error)
+{
+#ifdef Q_OS_UNIX
+    return openExisting(file, AT_FDCWD, encoded(path), 0, openMode, error);
+#else
+    return openExisting(file, -1, QFile::encodeName(path), 0, openMode, error);
+#endif
+}
+
+bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error,
+                              DurableFile::FileId &made) const
+{
+#ifdef Q_OS_LINUX
+    struct stat file;
+    if (::fstat(handle, &file) != 0)
+        return failedWith(error, errno);
+    if (!othersInSharedFolder(m_handle, file)) {
+        const QByteArray name = encoded(to);
+        // The open file itself, never what its name holds now: directly
+        // where this user may, else through its entry in /proc.
+        made = DurableFile::stateFrom(file).id;
+        if (::linkat(handle, "", m_handle, name.constData(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, ("/proc/self/fd/" + QByteArray::number(handle)).constData(),
+                     m_handle, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Only a file system without hard links (or no /proc) is worth a
+        // copy; anything else (the name is taken, no room) would fail the
+        // copy too.
+        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
+            errno != EOPNOTSUPP && errno != ENOENT)
+            return failedWith(error, errno);
+    }
+#endif
+    return copy(handle, to, error, made);
+}
+
+bool FolderHandle::copy(int handle, const QString &to, QString *error,
+                        DurableFile::FileId &made) const
+{
+#ifdef Q_OS_UNIX
+    // Closed to others until it is whole: then it takes the file's own
+    // owner, mode and list.
+    const DurableFile::FileState state = DurableFile::stateOf(handle);
+    QFile target;
+    if (!create(target, to, state.mode & 0600, QIODevice::WriteOnly, error))
+        return false;
+    QByteArray chunk(int(CopyChunk), '\0');
+    int code = 0;
+    for (off_t at = 0; code == 0;) {
+        const ssize_t got = ::pread(handle, chunk.data(), size_t(chunk.size()), at);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            code = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        at += got;
+        for (ssize_t put = 0; code == 0 && put < got;) {
+            const ssize_t wrote =
+                ::write(target.handle(), chunk.constData() + put, size_t(got - put));
+            // A write that takes nothing has no room left.
+            code = wrote > 0 || (wrote < 0 && errno == EINTR) ? 0 : wrote < 0 ? errno : ENOSPC;
+            put += qMax<ssize_t>(wrote, 0);
+        }
+    }
+    bool copied = code == 0 || failedWith(error, code);
+    // Owner and mode after the last byte: a write by another than root
+    // clears set-id bits. A copy that cannot hand on its rights is none.
+    const std::optional<QByteArray> list = copied ? AccessList::surely(handle) : std::nullopt;
+    if (copied && !list)
+        copied = failedWith(error, errno);
+    copied = copied && DurableFile::takeOwnership(target.handle(), state, *list, error) !=
+                           DurableFile::Ownership::Failed;
+    copied = copied && DurableFile::sync(target, error);
+    made = DurableFile::idOf(target);
+    target.close();
+    if (!copied)
+        remove(to, made);
+    return copied;
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(to)
+    Q_UNUSED(made)
+    return failedWith(error, ENOTSUP);
+#endif
+}
+
+QString FolderHandle::linkOrCopyBeside(int handle, const QString &name, QString *error,
+                                       DurableFile::FileId *made) const
+{
+    DurableFile::FileId second;
+    const QString fresh =
+        freshName(*this, name, TemporaryEnd, error, [&](const QString &candidate, QString *reason) {
+            return linkOrCopy(handle, candidate, reason, second);
+        });
+    if (made)
+        *made = fresh.isEmpty() ? DurableFile::FileId() : second;
+    return fresh;
+}
