@@ -2,6 +2,7 @@
 
 #include "CFileClass.h"
 #include "CSaveFile.h"
+#include "ReadForUser.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -192,8 +193,10 @@ public:
             error = QString::fromLatin1(FileClassError::ReadMissing);
             return nullptr;
         }
-        QFile file(path);
-        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        // Never waited on, and through another user's link only where that
+        // user may read the file: as any file read for the user.
+        QFile file;
+        if (!ReadForUser::open(file, path)) {
             error = QString::fromLatin1(FileClassError::ReadOpen);
             return nullptr;
         }
