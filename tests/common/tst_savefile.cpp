@@ -7,6 +7,7 @@
 #include "FolderHandle.h"
 #include "FullDisk.h"
 #include "LinkRule.h"
+#include "ListGivingFails.h"
 #include "OwnedSave.h"
 
 #include <QDir>
@@ -50,6 +51,9 @@ private slots:
     void temporaryReplacedBeforeItTakesTheName();
     void newFileTakesTheFolderDefaults_data();
     void newFileTakesTheFolderDefaults();
+    void rightsThatCannotBeGivenFailTheSave_data();
+    void rightsThatCannotBeGivenFailTheSave();
+    void oldListReadFromTheLocatedFile();
 };
 
 namespace {
@@ -245,6 +249,29 @@ void TestSaveFile::accessListNarrowsTheGroup_data()
         << fromText("user::rw-,user:1000:r--,user:1234:rw-,group::---,mask::rw-,other::---") << 0660
         << "1000:100 1234:100"
         << fromText("user::rw-,user:1000:rw-,group::---,mask::rw-,other::---") << 0600;
+    // The saver's group gets what others had less what any group shut out
+    // lacked: a user in both would gain it (the system unites group rights).
+    QTest::newRow("its group shut out, others rw")
+        << QByteArray() << 0606 << "65534:4202 1234:1234"
+        << fromText("user::rw-,user:65534:rw-,group::---,group:4202:---,mask::rw-,other::rw-")
+        << 0606;
+    QTest::newRow("a named group shut out")
+        << fromText("user::rw-,group::r--,group:4205:---,mask::r--,other::rw-") << 0646
+        << "65534:4202 1234:1234"
+        << fromText("user::rw-,user:65534:rw-,group::---,group:4202:r--,group:4205:---,mask::rw-,"
+                    "other::rw-")
+        << 0606;
+    // Under an empty mask the system reads no entry: owner and others count.
+    QTest::newRow("an empty mask")
+        << fromText("user::rw-,user:1000:rw-,group::r--,mask::---,other::r--") << 0604
+        << "65534:100 1234:1234"
+        << fromText("user::rw-,user:65534:rw-,group::---,group:100:---,mask::rw-,other::r--")
+        << 0604;
+    // Entries that give nothing still shut out: the mask may not be empty.
+    QTest::newRow("every entry empty")
+        << QByteArray() << 0004 << "65534:4202 1234:1234"
+        << fromText("user::---,user:65534:---,group::---,group:4202:---,mask::r--,other::r--")
+        << 0004;
 }
 
 void TestSaveFile::accessListNarrowsTheGroup()
@@ -565,3 +592,119 @@ void TestSaveFile::newFileTakesTheFolderDefaults()
 
 QTEST_MAIN(TestSaveFile)
 #include "tst_savefile.moc"
+
+// Where the mode or list a save must give cannot be given (a full disk or a
+// quota), the save fails with the system's reason and the file stays as it
+// was, its list included; a file system that takes no list at all saves with
+// the group's bits narrowed, as always.
+void TestSaveFile::rightsThatCannotBeGivenFailTheSave_data()
+{
+    QTest::addColumn<QString>("saver");
+    QTest::addColumn<int>("code");
+    // The file's mode after the save; -1 where it is refused.
+    QTest::addColumn<int>("saved");
+    QTest::newRow("owner kept, no room") << "root" << ENOSPC << -1;
+    QTest::newRow("through an entry of the saver's, no room") << "1234" << ENOSPC << -1;
+    QTest::newRow("new file, no room") << "new" << ENOSPC << -1;
+    QTest::newRow("owner kept, no lists here") << "root" << ENOTSUP << 0600;
+}
+
+void TestSaveFile::rightsThatCannotBeGivenFailTheSave()
+{
+    QFETCH(QString, saver);
+    QFETCH(int, code);
+    QFETCH(int, saved);
+    if (::geteuid() != 0)
+        QSKIP("Needs files of another user: run as root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.vmt");
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray list =
+        saver == "1234" ? AccessListSave::fromText("user::rw-,user:1234:rw-,group::rw-,mask::rw-,"
+                                                   "other::---")
+                        : AccessListSave::memberList();
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    if (!AccessListSave::takesLists(dir.path()))
+        QSKIP("This file system takes no access lists");
+    if (saver == "new") {
+        QVERIFY(::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default",
+                           list.constData(), size_t(list.size()), 0) == 0);
+    } else {
+        QVERIFY(writeFile(path, Old) && ::chown(name.constData(), 65534, 65534) == 0 &&
+                ::chmod(name.constData(), 0660) == 0 &&
+                ::setxattr(name.constData(), AccessListSave::Attribute, list.constData(),
+                           size_t(list.size()), 0) == 0);
+    }
+    struct stat before = {};
+    ::stat(name.constData(), &before);
+
+    const ListGivingFails fails(code);
+    QString error;
+    auto save = [&] { return CSaveFile::writeAll(path, "new", &error); };
+    ChildRun::Limits as{true};
+    as.user = 1234;
+    const ChildRun::Result result =
+        saver == "1234" ? ChildRun::run(as, save) : ChildRun::Result(save());
+    if (result == ChildRun::Unavailable)
+        QSKIP("This machine does not let the test change its user");
+    QCOMPARE(result == ChildRun::Succeeded, saved >= 0);
+    if (saver != "1234" && saved < 0)
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             saver == "new" && saved < 0 ? QStringList() : QStringList{"t.vmt"});
+    if (saver == "new")
+        return;
+    struct stat after = {};
+    ::stat(name.constData(), &after);
+    QCOMPARE(readFile(path), saved < 0 ? Old : QByteArray("new"));
+    QCOMPARE(after.st_ino == before.st_ino, saved < 0);
+    QCOMPARE(int(after.st_mode & 07777), saved < 0 ? 0660 : saved);
+    QCOMPARE(AccessListSave::listOf(path).toHex(), (saved < 0 ? list : QByteArray()).toHex());
+}
+
+namespace {
+
+// A save whose target another file takes right after the save found it: a
+// file of someone else's, with a list that names a user who had no access.
+class SwappedAfterLocate : public CSaveFile
+{
+public:
+    SwappedAfterLocate(const QString &path, const QString &bait)
+        : CSaveFile(path)
+        , m_bait(bait)
+    {}
+
+protected:
+    bool locate(FolderHandle::Target &place) override
+    {
+        const bool found = CSaveFile::locate(place);
+        QFile::remove(fileName());
+        QFile::rename(m_bait, fileName());
+        return found;
+    }
+
+private:
+    const QString m_bait;
+};
+
+} // namespace
+
+// The owner, mode and list a save hands on come from the file it located,
+// never from one put at its name since: that save writes nothing.
+void TestSaveFile::oldListReadFromTheLocatedFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.vmt"), bait = dir.filePath("bait");
+    const QByteArray list = AccessListSave::memberList();
+    QVERIFY(writeFile(path, Old) && writeFile(bait, "bait"));
+    if (!AccessListSave::takesLists(bait))
+        QSKIP("This file system takes no access lists");
+    QVERIFY(::setxattr(QFile::encodeName(bait).constData(), AccessListSave::Attribute,
+                       list.constData(), size_t(list.size()), 0) == 0);
+    SwappedAfterLocate file(path, bait);
+    QString error;
+    QVERIFY(!save(file, "new", 1, error));
+    QCOMPARE(error, CSaveFile::targetReplaced(path));
+    QCOMPARE(readFile(path), QByteArray("bait"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.vmt"});
+}

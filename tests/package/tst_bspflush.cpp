@@ -8,6 +8,7 @@
 #include "FolderHandle.h"
 #include "Fuzz.h"
 #include "LinkRule.h"
+#include "ListGivingFails.h"
 #include "MapBuilder.h"
 #include "OwnedSave.h"
 #include "PackageErrors.h"
@@ -282,7 +283,48 @@ enum ReferenceChange
     TheirsSavedAnew,    // their file, saved anew by them
     OthersLinkToTheirs, // their link to their own file, saved anew by them
     OthersLinkToPublic, // their link to a file everyone may read
+    // Their link from the start to root's file in a folder they may pass,
+    // which the system judges by more than its mode bits:
+    EntryDenies,  // 644, its list giving them nothing
+    GroupDenies,  // 0604, its group theirs
+    FolderDenies, // 644, its folder's list giving them nothing
+    MaskCuts,     // their entry may read, the list's mask nothing
+    EntryGrants,  // 640, their entry may read
+    // Root's own file in a folder of root's that others may write, then:
+    TeammatesSave,     // a save of a teammate's who may write the folder
+    TeammatesHardLink, // a teammate's second name of root's private file
+    StrangersSave,     // a file of a user the system does not know
 };
+
+// Makes `path` (in a folder of its own, which others may pass) root's file
+// holding "listed" that the row's access list or mode judges.
+bool listedFile(int change, const QString &path)
+{
+    using AccessListSave::fromText;
+    const QString folder = QFileInfo(path).path();
+    const QByteArray name = QFile::encodeName(path), folderName = QFile::encodeName(folder);
+    const QByteArray list =
+        change == EntryDenies ? fromText("user::rw-,user:65534:---,group::r--,mask::r--,other::r--")
+        : change == MaskCuts  ? fromText("user::rw-,user:65534:r--,group::r--,mask::---,other::---")
+        : change == EntryGrants
+            ? fromText("user::rw-,user:65534:r--,group::r--,mask::r--,other::---")
+            : QByteArray();
+    const QByteArray folderList =
+        change == FolderDenies
+            ? fromText("user::rwx,user:65534:---,group::r-x,mask::r-x,other::r-x")
+            : QByteArray();
+    QFile out(path);
+    return QDir().mkpath(folder) && ::chmod(folderName.constData(), 0755) == 0 &&
+           out.open(QIODevice::WriteOnly) && out.write("listed") == 6 && (out.close(), true) &&
+           ::chown(name.constData(), 0, change == GroupDenies ? PlantedNames::Nobody : 0) == 0 &&
+           ::chmod(name.constData(), change == GroupDenies ? 0604 : 0644) == 0 &&
+           AccessListSave::takesLists(path) &&
+           (list.isEmpty() || ::setxattr(name.constData(), AccessListSave::Attribute,
+                                         list.constData(), size_t(list.size()), 0) == 0) &&
+           (folderList.isEmpty() ||
+            ::setxattr(folderName.constData(), AccessListSave::Attribute, folderList.constData(),
+                       size_t(folderList.size()), 0) == 0);
+}
 
 // Opens the map, adds a file and saves it.
 bool saveWithAFile(const QString &path)
@@ -667,6 +709,42 @@ private slots:
         QVERIFY(temporaries(file.path()).isEmpty());
     }
 
+    // Where the rights the new map must hand on cannot be given (a full disk
+    // or a quota), the save fails with the system's reason and the map keeps
+    // its bytes and list; a file system without lists saves as always.
+    void rightsThatCannotBeGivenFailTheFlush_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("no room") << ENOSPC;
+        QTest::newRow("no lists here") << ENOTSUP;
+    }
+
+    void rightsThatCannotBeGivenFailTheFlush()
+    {
+        QFETCH(int, code);
+        const QByteArray original = typicalMap().build();
+        MapFile file(original);
+        const QByteArray name = QFile::encodeName(file.path());
+        const QByteArray list = AccessListSave::memberList();
+        if (!AccessListSave::takesLists(file.path()))
+            QSKIP("This file system takes no access lists");
+        QVERIFY(::setxattr(name.constData(), AccessListSave::Attribute, list.constData(),
+                           size_t(list.size()), 0) == 0);
+        CDelegateBSP d;
+        QVERIFY(d.open(file.path(), false) && d.addFile(QByteArray("x"), false, "x.txt"));
+        const ListGivingFails fails(code);
+        if (code == ENOTSUP) {
+            QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
+            QVERIFY(readFile(file.path()) != original);
+            return;
+        }
+        expectFailedFlush(d, "Write Error: Unable to finish temporary file (No space left on "
+                             "device)");
+        QCOMPARE(readFile(file.path()), original);
+        QCOMPARE(AccessListSave::listOf(file.path()).toHex(), list.toHex());
+        QVERIFY(temporaries(file.path()).isEmpty());
+    }
+
     void realFailures()
     {
         QTemporaryDir dir;
@@ -744,6 +822,20 @@ private slots:
             << int(OthersLinkToTheirs) << false << QByteArray("new");
         QTest::newRow("their link to a public file")
             << int(OthersLinkToPublic) << false << QByteArray("all");
+        QTest::newRow("their link, an entry shuts them out")
+            << int(EntryDenies) << false << refused;
+        QTest::newRow("lump: their link, their group shut out")
+            << int(GroupDenies) << true << refused;
+        QTest::newRow("their link, the folder's entry shuts them out")
+            << int(FolderDenies) << false << refused;
+        QTest::newRow("their link, their entry cut by the mask")
+            << int(MaskCuts) << false << refused;
+        QTest::newRow("their link, their entry may read")
+            << int(EntryGrants) << false << QByteArray("listed");
+        QTest::newRow("a teammate's save") << int(TeammatesSave) << false << QByteArray("new");
+        QTest::newRow("a teammate's second name of a private file")
+            << int(TeammatesHardLink) << false << refused;
+        QTest::newRow("a stranger's save") << int(StrangersSave) << false << refused;
     }
 
     void referencedFilesAreReadAsAdded()
@@ -763,13 +855,24 @@ private slots:
                 ::mkdir(qPrintable(dir.filePath("private")), 0700) == 0 &&
                 file(secret, "PRIVATE") && file(dir.filePath("public"), "all") &&
                 QDir().mkdir(theirs) && ::chown(QFile::encodeName(theirs), Nobody, Nobody) == 0);
-        const bool own = change == OwnSavedAnew || change == OwnLink;
+        const bool team = change >= TeammatesSave;
+        const bool own = change == OwnSavedAnew || change == OwnLink || team;
+        const bool judged = change >= EntryDenies && change <= EntryGrants;
         const QString local = (own ? mine : theirs) + "/tex.txt";
+        const QString listed = dir.filePath("listed/f");
         const QString linked = change == OthersLinkBefore     ? secret
                                : change == OthersLinkToTheirs ? real
+                               : judged                       ? listed
                                                               : dir.filePath("public");
+        if (judged && !listedFile(change, listed))
+            QSKIP("This file system takes no access lists");
+        // A folder of root's that the row's teammate (nobody, its group
+        // nogroup) may write, or one that anyone may.
+        if (team)
+            QVERIFY(::chown(QFile::encodeName(mine), 0, PlantedNames::Nobody) == 0 &&
+                    ::chmod(QFile::encodeName(mine), change == StrangersSave ? 0777 : 02770) == 0);
         if (change == OthersLinkBefore || change == OthersLinkToTheirs ||
-            change == OthersLinkToPublic)
+            change == OthersLinkToPublic || judged)
             QVERIFY(file(real, "old", true) && link(linked, local, true));
         else
             QVERIFY(file(local, "old", !own));
@@ -788,18 +891,23 @@ private slots:
         const QString fresh = dir.filePath("fresh");
         if (change == OthersLinkAfter)
             QVERIFY(QFile::remove(local) && link(secret, local, true));
-        else if (change == SecondNameAfter)
+        else if (change == SecondNameAfter || change == TeammatesHardLink)
             QVERIFY(QFile::remove(local) && ::link(qPrintable(secret), qPrintable(local)) == 0);
-        else if (change != OthersLinkBefore && change != OthersLinkToPublic)
+        else if (change == TeammatesSave || change == StrangersSave)
+            QVERIFY(file(fresh, "new") &&
+                    ::chown(QFile::encodeName(fresh),
+                            change == StrangersSave ? 1237 : PlantedNames::Nobody, 0) == 0 &&
+                    ::rename(qPrintable(fresh), qPrintable(local)) == 0);
+        else if (change != OthersLinkBefore && change != OthersLinkToPublic && !judged)
             QVERIFY(file(fresh, saved, !own) &&
                     ::rename(qPrintable(fresh),
                              qPrintable(change == OthersLinkToTheirs ? real : local)) == 0);
 
         if (saved.isEmpty()) {
-            const QString message =
-                QString::fromLatin1(change == OthersLinkBefore ? E::ReferencedThroughOthersLink
-                                                               : E::ReferencedReplaced)
-                    .arg(added, n->path(true));
+            const QString message = QString::fromLatin1(change == OthersLinkBefore || judged
+                                                            ? E::ReferencedThroughOthersLink
+                                                            : E::ReferencedReplaced)
+                                        .arg(added, n->path(true));
             expectFailedFlush(d, lump ? "Write Error: Unable to write lump 0 (Entities)\n" + message
                                       : message);
             QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
@@ -807,7 +915,8 @@ private slots:
             QCOMPARE(readFile(map.path()), before);
             QVERIFY(temporaries(map.path()).isEmpty());
             for (const QFileInfo &info : QDir(QFileInfo(map.path()).path()).entryInfoList())
-                QVERIFY(!readFile(info.filePath()).contains("PRIVATE"));
+                QVERIFY(!readFile(info.filePath()).contains("PRIVATE") &&
+                        !readFile(info.filePath()).contains("listed"));
             return;
         }
         QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
@@ -815,6 +924,59 @@ private slots:
         QVERIFY(reopened.open(map.path(), true));
         const std::unique_ptr<QByteArray> bytes(reopened.readCurrent(QStringLiteral("tex.txt")));
         QVERIFY(bytes && *bytes == saved);
+    }
+
+    // A saver who is not root is held to the same rule: another user's link
+    // to the saver's own file, which an entry of its list keeps from that
+    // user, is not read into the map; without the entry it is.
+    void referencedFileOfAnOrdinarySaver_data()
+    {
+        QTest::addColumn<bool>("entry");
+        QTest::newRow("their entry shuts them out") << true;
+        QTest::newRow("others may read") << false;
+    }
+
+    void referencedFileOfAnOrdinarySaver()
+    {
+        QFETCH(bool, entry);
+        if (::geteuid() != 0)
+            QSKIP("Needs files of other users: run as root");
+        constexpr uid_t Saver = 1234;
+        QTemporaryDir dir;
+        const QString mine = dir.filePath("mine"), theirs = dir.filePath("theirs");
+        const QString own = mine + "/own.txt", local = theirs + "/tex.txt";
+        const QString map = mine + "/map.bsp";
+        const QByteArray list =
+            AccessListSave::fromText("user::rw-,user:65534:---,group::r--,mask::r--,other::r--");
+        QVERIFY(::chmod(QFile::encodeName(dir.path()), 0711) == 0 && QDir().mkdir(mine) &&
+                QDir().mkdir(theirs) && PlantedNames::file(own, "OWN") &&
+                PlantedNames::link(own, local, true));
+        writeFile(map, typicalMap().build());
+        for (const QString &path : {mine, own, map})
+            QVERIFY(::chown(QFile::encodeName(path), Saver, Saver) == 0);
+        QVERIFY(::chown(QFile::encodeName(theirs), PlantedNames::Nobody, PlantedNames::Nobody) ==
+                0);
+        if (entry && (!AccessListSave::takesLists(own) ||
+                      ::setxattr(QFile::encodeName(own).constData(), AccessListSave::Attribute,
+                                 list.constData(), size_t(list.size()), 0) != 0))
+            QSKIP("This file system takes no access lists");
+        const QString refusal =
+            QString::fromLatin1(E::ReferencedThroughOthersLink).arg(local, "tex.txt");
+        ChildRun::Limits saver{true};
+        saver.user = Saver;
+        const ChildRun::Result result = ChildRun::run(saver, [&] {
+            CDelegateBSP d;
+            if (!d.open(map, false) || !d.addFile(QFile::encodeName(local) + '\0', true, "tex.txt"))
+                return false;
+            const bool saved = d.flush(nullptr);
+            if (saved == entry || (entry && d.lastError() != refusal))
+                qWarning("%s", qPrintable(d.lastError()));
+            return saved != entry && (!entry || d.lastError() == refusal);
+        });
+        if (result == ChildRun::Unavailable)
+            QSKIP("This machine does not let the test change its user");
+        QCOMPARE(result, ChildRun::Succeeded);
+        QCOMPARE(readFile(map).contains("OWN"), !entry);
     }
 
     void linksNeverTurnTheSaveAside()

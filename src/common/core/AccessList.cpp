@@ -176,9 +176,11 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
         entries.push_back({Group, rights, id});
         named |= rights;
     }
-    // The system wants a mask wherever a list names anyone.
+    // The system wants a mask wherever a list names anyone, and looks at no
+    // entry under an empty one: where every entry gives nothing, one as wide
+    // as "other" keeps the entries that shut someone out from it.
     if (!users.empty() || !groups.empty())
-        entries.push_back({Mask, named});
+        entries.push_back({Mask, named ? named : *other});
     entries.push_back({Other, *other});
     return listOf(entries);
 }

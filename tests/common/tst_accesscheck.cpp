@@ -1,0 +1,302 @@
+#include "AccessCheck.h"
+#include "AccessList.h"
+#include "AccessListSave.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+// The access check judges as the system does: compared with the kernel's
+// own answer for files given modes and lists, and used as the model by which
+// a list handed on after a save gives nobody a right they did not have.
+class TestAccessCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void judgedAsTheSystemJudges_data();
+    void judgedAsTheSystemJudges();
+    void unknownGroupsGrantOnlyWhatEveryMixGrants();
+    void handedOnListsGiveNobodyARight();
+};
+
+namespace {
+
+using AccessCheck::Asker;
+using AccessCheck::Object;
+
+// The users and groups the cases draw from; none needs an account.
+const QVector<quint32> Users{1001, 1002, 1003};
+const QVector<quint32> Groups{2001, 2002, 2003};
+// A group no case names: the primary group of the asking process.
+constexpr quint32 Neutral = 3000;
+const QVector<quint32> Rights{AccessCheck::Read, AccessCheck::Write, AccessCheck::Search,
+                              AccessCheck::Read | AccessCheck::Write};
+
+struct Case
+{
+    quint32 owner;
+    quint32 group;
+    quint32 mode;
+    QString list;
+    quint32 user;
+    QVector<quint32> groups;
+};
+
+QString rightsText(int rights)
+{
+    return QString(rights & 4 ? 'r' : '-') + (rights & 2 ? 'w' : '-') + (rights & 1 ? 'x' : '-');
+}
+
+// A list the system would take: a mask wherever anyone is named.
+QString randomList(QRandomGenerator &random)
+{
+    QStringList entries{"user::" + rightsText(random.bounded(8))};
+    QVector<quint32> users = Users, groups = Groups;
+    for (int i = random.bounded(3); i > 0; --i)
+        entries << QStringLiteral("user:%1:").arg(users.takeAt(random.bounded(users.size()))) +
+                       rightsText(random.bounded(8));
+    entries << "group::" + rightsText(random.bounded(8));
+    const int named = entries.size() - 2;
+    for (int i = random.bounded(3); i > 0; --i)
+        entries << QStringLiteral("group:%1:").arg(groups.takeAt(random.bounded(groups.size()))) +
+                       rightsText(random.bounded(8));
+    if (named > 0 || entries.size() > 2 + named)
+        entries << "mask::" + rightsText(random.bounded(8));
+    entries << "other::" + rightsText(random.bounded(8));
+    // The system keeps entries sorted by tag, then id.
+    std::sort(entries.begin() + 1, entries.end() - 1, [](const QString &a, const QString &b) {
+        auto order = [](const QString &e) {
+            const QStringList f = e.split(':');
+            const int tag = f[0] == "user" ? 2 : f[0] == "group" ? (f[1].isEmpty() ? 4 : 8) : 16;
+            return qMakePair(tag, f[1].toUInt());
+        };
+        return order(a) < order(b);
+    });
+    return entries.join(',');
+}
+
+QVector<quint32> randomGroups(QRandomGenerator &random)
+{
+    QVector<quint32> groups;
+    for (const quint32 group : Groups) {
+        if (random.bounded(2))
+            groups << group;
+    }
+    return groups;
+}
+
+// What the kernel lets `user` in `groups` do with `path`: one bit per row of
+// Rights; -1 where the test cannot change its user.
+int kernelAnswer(const QString &path, quint32 user, const QVector<quint32> &groups)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        QVector<gid_t> all(groups.begin(), groups.end());
+        all << Neutral;
+        if (setgroups(size_t(all.size()), all.constData()) != 0 || setgid(Neutral) != 0 ||
+            setuid(user) != 0)
+            _exit(255);
+        int answer = 0;
+        const int wants[] = {R_OK, W_OK, X_OK, R_OK | W_OK};
+        for (int i = 0; i < 4; ++i)
+            answer |= ::access(name.constData(), wants[i]) == 0 ? 1 << i : 0;
+        _exit(answer);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The file as the system keeps it once given the case's mode and list: a
+// list also sets the mode's bits.
+Object objectOf(const QString &path)
+{
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return Object{quint32(info.st_uid), quint32(info.st_gid), quint32(info.st_mode & 07777),
+                  AccessListSave::listOf(path)};
+}
+
+// The mode a list gives a file: owner, mask (else group) and others.
+quint32 modeOf(const QByteArray &list, quint32 mode)
+{
+    quint32 owner = (mode >> 6) & 7, group = (mode >> 3) & 7, other = mode & 7;
+    bool masked = false;
+    for (int at = 4; at + 8 <= list.size(); at += 8) {
+        const quint16 tag = qFromLittleEndian<quint16>(list.constData() + at);
+        const quint16 rights = qFromLittleEndian<quint16>(list.constData() + at + 2) & 7;
+        if (tag == 0x01)
+            owner = rights;
+        else if (tag == 0x10 || (tag == 0x04 && !masked))
+            group = rights;
+        else if (tag == 0x20)
+            other = rights;
+        masked = masked || tag == 0x10;
+    }
+    return (mode & 07000) | owner << 6 | group << 3 | other;
+}
+
+QString groupsText(const QVector<quint32> &groups)
+{
+    QStringList text;
+    for (const quint32 group : groups)
+        text << QString::number(group);
+    return text.join(',');
+}
+
+QVector<QVector<quint32>> everyMix()
+{
+    QVector<QVector<quint32>> mixes;
+    for (int bits = 0; bits < 1 << Groups.size(); ++bits) {
+        QVector<quint32> mix;
+        for (int i = 0; i < Groups.size(); ++i) {
+            if (bits & (1 << i))
+                mix << Groups[i];
+        }
+        mixes << mix;
+    }
+    return mixes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+void TestAccessCheck::judgedAsTheSystemJudges_data()
+{
+    QTest::addColumn<Case>("c");
+    // Where mode bits alone would let a user read what the system does not.
+    QTest::newRow("644 with the user's entry ---")
+        << Case{0, 0, 0644, "user::rw-,user:1001:---,group::r--,mask::r--,other::r--", 1001, {}};
+    QTest::newRow("0604, the user in its group") << Case{0, 2001, 0604, "", 1001, {2001}};
+    QTest::newRow("entry cut by the mask: others decide")
+        << Case{0, 0, 0640, "user::rw-,user:1001:r--,group::r--,mask::---,other::---", 1001, {}};
+    QTest::newRow("entry cut by the mask, others may read")
+        << Case{0, 0, 0644, "user::rw-,user:1001:---,group::r--,mask::---,other::r--", 1001, {}};
+    // One entry must grant all that is asked.
+    QTest::newRow("two groups, read and write apart")
+        << Case{0,    2001,        0660, "user::rw-,group::r--,group:2002:-w-,mask::rw-,other::---",
+                1001, {2001, 2002}};
+    QTest::newRow("owner shut out, others may") << Case{1001, 0, 0066, "", 1001, {}};
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 160; ++i) {
+        const bool listed = random.bounded(3) != 0;
+        const quint32 owner = Users[random.bounded(Users.size())];
+        QTest::newRow(qPrintable(QStringLiteral("random %1").arg(i)))
+            << Case{owner,
+                    Groups[random.bounded(Groups.size())],
+                    quint32(random.bounded(01000)),
+                    listed ? randomList(random) : QString(),
+                    Users[random.bounded(Users.size())],
+                    randomGroups(random)};
+    }
+}
+
+void TestAccessCheck::judgedAsTheSystemJudges()
+{
+    QFETCH(Case, c);
+    if (::geteuid() != 0)
+        QSKIP("Needs root to judge as other users");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString path = dir.filePath("f");
+    QFile made(path);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(::chown(name.constData(), c.owner, c.group) == 0 &&
+            ::chmod(name.constData(), c.mode) == 0);
+    if (!c.list.isEmpty()) {
+        if (!AccessListSave::takesLists(path))
+            QSKIP("This file system takes no access lists");
+        const QByteArray list = AccessListSave::fromText(c.list);
+        QVERIFY(::setxattr(name.constData(), AccessListSave::Attribute, list.constData(),
+                           size_t(list.size()), 0) == 0);
+    }
+    const int kernel = kernelAnswer(path, c.user, c.groups);
+    if (kernel < 0)
+        QSKIP("This machine does not let the test change its user");
+    const Object object = objectOf(path);
+    int judged = 0;
+    for (int i = 0; i < Rights.size(); ++i)
+        judged |= AccessCheck::allows(object, Asker{c.user, c.groups + QVector<quint32>{Neutral}},
+                                      Rights[i])
+                      ? 1 << i
+                      : 0;
+    QCOMPARE(judged, kernel);
+}
+
+// Where a user's groups are not known, the answer is yes only where it is
+// yes for them in no group and in any mix of the groups that matter.
+void TestAccessCheck::unknownGroupsGrantOnlyWhatEveryMixGrants()
+{
+    QRandomGenerator random(4242);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray list =
+            random.bounded(3) ? AccessListSave::fromText(randomList(random)) : QByteArray();
+        const Object object{Users[random.bounded(Users.size())], Groups[random.bounded(3)],
+                            modeOf(list, quint32(random.bounded(01000))), list};
+        const quint32 user = Users[random.bounded(Users.size())];
+        for (const quint32 rights : Rights) {
+            bool everyMixAllows = true;
+            for (const QVector<quint32> &mix : everyMix())
+                everyMixAllows = everyMixAllows && AccessCheck::allows(object, {user, mix}, rights);
+            QCOMPARE(AccessCheck::allows(object, {user, std::nullopt}, rights), everyMixAllows);
+        }
+    }
+}
+
+// After a save by one who cannot keep the owner or group, no user in any mix
+// of groups has a right on the new file that they lacked on the old one; a
+// user outside the new group has exactly what they had, and so has the old
+// owner.
+void TestAccessCheck::handedOnListsGiveNobodyARight()
+{
+    QRandomGenerator random(1213);
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray list =
+            random.bounded(4) ? AccessListSave::fromText(randomList(random)) : QByteArray();
+        const AccessList::Owners old{Users[random.bounded(3)], Groups[random.bounded(3)]};
+        const AccessList::Owners now{Users[random.bounded(3)], Groups[random.bounded(3)]};
+        const quint32 mode = modeOf(list, quint32(random.bounded(01000)));
+        const QByteArray handed = AccessList::handedOn(list, mode, old, now);
+        const Object before{old.user, old.group, mode, list};
+        const Object after{now.user, now.group, modeOf(handed, mode), handed};
+        for (const quint32 user : Users) {
+            if (user == now.user)
+                continue;
+            for (const QVector<quint32> &mix : everyMix()) {
+                for (int right = 1; right <= 4; right <<= 1) {
+                    const bool had = AccessCheck::allows(before, {user, mix}, quint32(right));
+                    const bool has = AccessCheck::allows(after, {user, mix}, quint32(right));
+                    // Outside the new group (and as the old owner) nothing
+                    // changes; inside it, nothing is gained.
+                    const bool kept =
+                        mix.contains(now.group) && user != old.user ? had || !has : had == has;
+                    if (!kept)
+                        QFAIL(qPrintable(QStringLiteral("%1 -> %2: user %3 in %4 had %5, has %6")
+                                             .arg(QString::fromLatin1(list.toHex()),
+                                                  QString::fromLatin1(handed.toHex()))
+                                             .arg(user)
+                                             .arg(groupsText(mix))
+                                             .arg(had)
+                                             .arg(has)));
+                }
+            }
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAccessCheck)
+#include "tst_accesscheck.moc"
