@@ -8,6 +8,7 @@
 #include "CExtractionFile.h"
 #include "CPrompt.h"
 #include "FlushSyncronizer.h"
+#include "FolderHandle.h"
 #include "LumpFile.h"
 #include "MainWindowDialogs.h"
 #include "uifunctions.h"
@@ -99,8 +100,9 @@ void VBSPINFO::replaceLump(int index)
     const QString path = MainWindowDialogs::openFileName(nullptr, caption, LumpFilter);
     if (path.isEmpty())
         return;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
+    // Never waited on: a pipe put at the name since it was picked.
+    QFile source;
+    if (!FolderHandle::openPath(source, path, QIODevice::ReadOnly)) {
         warn(QString::fromLatin1(E::UnableToOpenFile).arg(path));
         return;
     }

@@ -12,6 +12,7 @@
 #include "CSaveFile.h"
 #include "EntityLump.h"
 #include "EntityMapSource.h"
+#include "FolderHandle.h"
 #include "MainWindowDialogs.h"
 #include "VEntityListWidgetItem.h"
 #include "VMFReader.h"
@@ -161,8 +162,8 @@ bool VENTITY::loadLump(const QString &path)
 {
     if (!hasSuffix(path, {"lmp"}))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!FolderHandle::openPath(file, path, QIODevice::ReadOnly)) {
         warn(QString::fromLatin1(E::EntityUnableToOpenFile));
         return false;
     }
@@ -182,8 +183,8 @@ bool VENTITY::loadMapSource(const QString &path)
         return false;
     // Read-only: a read-write open would create a missing file and fail on
     // a write-protected one.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!FolderHandle::openPath(file, path, QIODevice::ReadOnly)) {
         warn(QString::fromLatin1(E::UnableToOpenFile).arg(path));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "CFileVBSP.h"
 #include "CSaveFile.h"
+#include "FolderHandle.h"
 #include "GamedataErrors.h"
 #include "functions.h"
 
@@ -448,8 +449,9 @@ void Writer::prop(const CDetailProp &prop)
 
 CFileVBSP *readVbspFile(const std::string &path, QString *error)
 {
-    QFile file(QFile::decodeName(path.c_str()));
-    if (path.empty() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (path.empty() ||
+        !FolderHandle::openPath(file, QFile::decodeName(path.c_str()), QIODevice::ReadOnly)) {
         setError(error, QString::fromLatin1(GamedataError::VbspUnableToOpen));
         return nullptr;
     }
