@@ -1,5 +1,7 @@
 #include "CDesktopFile.h"
 
+#include "ReadForUser.h"
+
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
@@ -21,8 +23,10 @@ CDesktopFile::Opener &openerOverride()
 void readGroup(const QString &path, const QString &group,
                const std::function<void(const QString &, const QStringList &)> &take)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Never waited on, whatever a folder of applications holds; lines are
+    // trimmed, so no text mode is needed.
+    QFile file;
+    if (!ReadForUser::open(file, path))
         return;
     const QString header = QLatin1Char('[') + group + QLatin1Char(']');
     bool inGroup = false;
