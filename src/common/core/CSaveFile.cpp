@@ -76,27 +76,8 @@ QString CSaveFile::savedPath(const QString &path)
 
 QString CSaveFile::notRegular(const QString &path, const DurableFile::FileState &state)
 {
-    const char *kind = "a special file";
-#ifdef Q_OS_UNIX
-    switch (state.type) {
-    case S_IFIFO:
-        kind = "a named pipe";
-        break;
-    case S_IFSOCK:
-        kind = "a socket";
-        break;
-    case S_IFCHR:
-        kind = "a character device";
-        break;
-    case S_IFBLK:
-        kind = "a block device";
-        break;
-    }
-#else
-    Q_UNUSED(state)
-#endif
     return QString::fromLatin1(NotRegularText)
-        .arg(QDir::toNativeSeparators(path), QLatin1String(kind));
+        .arg(QDir::toNativeSeparators(path), DurableFile::kindOf(state));
 }
 
 QString CSaveFile::targetReplaced(const QString &path)

@@ -61,6 +61,39 @@ bool FileState::isFolder() const
 #endif
 }
 
+QString kindOf(const FileState &state)
+{
+    const char *kind = "a special file";
+#ifdef Q_OS_UNIX
+    switch (state.type) {
+    case S_IFREG:
+        kind = "a regular file";
+        break;
+    case S_IFDIR:
+        kind = "a folder";
+        break;
+    case S_IFLNK:
+        kind = "a symbolic link";
+        break;
+    case S_IFIFO:
+        kind = "a named pipe";
+        break;
+    case S_IFSOCK:
+        kind = "a socket";
+        break;
+    case S_IFCHR:
+        kind = "a character device";
+        break;
+    case S_IFBLK:
+        kind = "a block device";
+        break;
+    }
+#else
+    Q_UNUSED(state)
+#endif
+    return QLatin1String(kind);
+}
+
 FileState stateOf(int handle)
 {
 #ifdef Q_OS_UNIX

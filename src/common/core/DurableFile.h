@@ -44,6 +44,10 @@ struct FileState
 };
 // The state the system gave in `info`.
 FileState stateFrom(const struct stat &info);
+// What kind of file `state` is, as messages name it: "a named pipe", "a
+// socket", "a character device", "a block device", "a symbolic link", "a
+// folder", "a regular file", else "a special file".
+QString kindOf(const FileState &state);
 // The open file's state; its id invalid where the system cannot say.
 FileState stateOf(int handle);
 // The state of what `path` names: the link itself unless `followLinks`; its

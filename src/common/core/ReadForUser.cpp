@@ -98,32 +98,7 @@ namespace ReadForUser {
 
 QString notRegularReason(const DurableFile::FileState &state)
 {
-    const char *kind = "a special file";
-#ifdef Q_OS_UNIX
-    switch (state.type) {
-    case S_IFIFO:
-        kind = "a named pipe";
-        break;
-    case S_IFSOCK:
-        kind = "a socket";
-        break;
-    case S_IFCHR:
-        kind = "a character device";
-        break;
-    case S_IFBLK:
-        kind = "a block device";
-        break;
-    case S_IFLNK:
-        kind = "a symbolic link";
-        break;
-    case S_IFDIR:
-        kind = "a folder";
-        break;
-    }
-#else
-    Q_UNUSED(state)
-#endif
-    return QStringLiteral("%1, not a regular file").arg(QLatin1String(kind));
+    return QStringLiteral("%1, not a regular file").arg(DurableFile::kindOf(state));
 }
 
 bool othersMayRead(const QVector<quint32> &users, int folder, int file)
