@@ -1,6 +1,7 @@
 #include "vmtbytes.h"
 
 #include "CSaveFile.h"
+#include "ReadForUser.h"
 
 #include <QFile>
 #include <QHash>
@@ -144,6 +145,17 @@ bool readMaterialFile(const QString &path, QString &text, MaterialLineEnds &ends
         error = file.errorString();
         return false;
     }
+    return readMaterialFrom(file, text, ends, error);
+}
+
+bool readListedMaterial(const QString &path, QString &text, MaterialLineEnds &ends, QString &error)
+{
+    QFile file;
+    return ReadForUser::open(file, path, &error) && readMaterialFrom(file, text, ends, error);
+}
+
+bool readMaterialFrom(QFile &file, QString &text, MaterialLineEnds &ends, QString &error)
+{
     // Read in chunks to one past the limit rather than trusting size(),
     // which a device or pipe reports as 0.
     QByteArray bytes;

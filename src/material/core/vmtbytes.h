@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // A material script's bytes as text and back. Scripts are Latin-1, so every
 // byte round-trips. Every line end form (LF, CR LF, CR, in any mix) is a line
 // end: the text routines see "\n" only, and the ends each line had are kept
@@ -39,6 +41,13 @@ QByteArray encodeMaterialText(const QString &edited, const QString &original,
 // Reads and decodes a script. False with the file's own reason (or TooLarge)
 // in `error`.
 bool readMaterialFile(const QString &path, QString &text, MaterialLineEnds &ends, QString &error);
+// readMaterialFile() for a script the user did not pick just now (one of a
+// list, which anyone who may write its folder can have put a pipe in place
+// of): opened through ReadForUser, so it never blocks and takes only a
+// regular file. False with ReadForUser's reason or the file's in `error`.
+bool readListedMaterial(const QString &path, QString &text, MaterialLineEnds &ends, QString &error);
+// Reads and decodes a script from `file`, open for reading.
+bool readMaterialFrom(QFile &file, QString &text, MaterialLineEnds &ends, QString &error);
 // Saves a script's bytes through a temporary file, so a failed write leaves
 // the old file as it was. False with the file's reason in `error`.
 bool writeMaterialFile(const QString &path, const QByteArray &bytes, QString &error);

@@ -78,7 +78,8 @@ private:
     QWidget *buildFilePane();
     QWidget *buildEditPane();
     // Lists a script (for a texture, its script, made from a template when
-    // missing) unless `listed` holds it already.
+    // missing, logged and left out when its name holds no readable file)
+    // unless `listed` holds it already.
     void addPath(const QString &path, QSet<QString> &listed);
     QProgressDialogger *openProgress(int count);
     // A failure's own text as an error, and what explains it below it.

@@ -6,6 +6,7 @@
 #include "MainWindowDialogs.h"
 #include "PointerContainers.h"
 #include "QProgressDialogger.h"
+#include "ReadForUser.h"
 #include "VMassListWidgetItem.h"
 #include "VMassTexts.h"
 #include "uifunctions.h"
@@ -14,7 +15,7 @@
 #include "vmtfunctions.h"
 
 #include <QComboBox>
-#include <QFileInfo>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +41,28 @@ QStringList columnTexts(const QTableWidget *table, int column)
         texts << (item ? item->text() : QString());
     }
     return texts;
+}
+
+enum class MaterialBeside
+{
+    Readable,
+    Missing,
+    // Something else has the name (a pipe, a folder, a file this user may not
+    // read): neither listed nor made over.
+    Unusable,
+};
+
+// What has a texture's material name. Only tried, never read: a teammate's
+// pipe there must not hold the window up.
+MaterialBeside materialBeside(const QString &material, QString *reason)
+{
+    QFile file;
+    ReadForUser::Reached reached;
+    if (ReadForUser::open(file, material, reached, reason) == ReadForUser::Verdict::Read)
+        return MaterialBeside::Readable;
+    const bool nothing = reached.folder.isOpen() && !reached.name.isEmpty() &&
+                         !reached.folder.stateAt(reached.name).id.isValid();
+    return nothing ? MaterialBeside::Missing : MaterialBeside::Unusable;
 }
 
 } // namespace
@@ -94,7 +117,14 @@ void VMass::addPath(const QString &path, QSet<QString> &listed)
     QString material = path;
     if (path.endsWith(QLatin1String(".vtf"), Qt::CaseInsensitive)) {
         material = path.left(path.size() - 4) + QStringLiteral(".vmt");
-        if (!QFileInfo::exists(material)) {
+        QString reason;
+        const MaterialBeside found = materialBeside(material, &reason);
+        if (found == MaterialBeside::Unusable) {
+            logProblem(QString::fromLatin1(VMassText::UnusableMaterial).arg(material, path, reason),
+                       QString());
+            return;
+        }
+        if (found == MaterialBeside::Missing) {
             const int below = vmtMaterialsEnd(path);
             if (below < 0) {
                 logProblem(text(VMassText::NoMaterialsFolder, path), QString());
@@ -186,7 +216,7 @@ void VMass::runOnFiles(AddDataType_t type, bool removal)
         const VMassListWidgetItem *item = entry(i);
         QString script, error;
         MaterialLineEnds ends;
-        if (!readMaterialFile(item->path, script, ends, error)) {
+        if (!readListedMaterial(item->path, script, ends, error)) {
             logProblem(text(VMassText::ReadFailed, item->path), error);
         } else {
             const QString original = script;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The bulk material editor's own texts; %1 is a file's path.
+// The bulk material editor's own texts; %1 is a file's path unless said.
 namespace VMassText {
 inline const char *const Title = "Mass VMT Editor";
 inline const char *const Processing = "Processing...";
@@ -14,6 +14,8 @@ inline const char *const AsteriskRelative = "File path relative to \"/materials/
 inline const char *const ReadFailed = "Unable to read from \"%1\"";
 inline const char *const WriteFailed = "Unable to write to \"%1\"";
 inline const char *const CreateFailed = "Unable to create .vmt for \"%1\"";
+// %1 the material beside the texture %2, %3 why it is not used.
+inline const char *const UnusableMaterial = "Unable to use \"%1\" as .vmt for \"%2\" (%3)";
 inline const char *const NoMaterialsFolder =
     "\"%1\" not under a \"materials\" directory missing matching VMT.";
 inline const char *const AlreadyListed = "File \"%1\" already listed.";

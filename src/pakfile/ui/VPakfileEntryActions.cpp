@@ -13,6 +13,7 @@
 #include "PakfileErrors.h"
 #include "QListDialog.h"
 #include "QProgressDialogger.h"
+#include "ReadForUser.h"
 #include "VPakfileBusyDialog.h"
 #include "VPakfileTableWidgetItem.h"
 #include "VPakfileTexts.h"
@@ -125,7 +126,10 @@ void VPakfile::pakAdd()
         // Shown from the pakfile's root, as the table shows folders.
         const QString shown = QLatin1Char('/') + target;
         const QByteArray reference = QFile::encodeName(file);
-        QFile probe(file);
+        // Tried once more after the questions, never blocking: someone may
+        // have put a pipe at the name while they were up.
+        QFile probe;
+        QString reason;
         CPackageHierarchyNode *node =
             m_delegate->root() ? m_delegate->root()->findNode(CDelegateBSP::splitPath(target))
                                : nullptr;
@@ -133,8 +137,9 @@ void VPakfile::pakAdd()
         // existing entry and replace it.
         if (!PackageEntryName::isValidPath(target)) {
             logError(PackageErrors::invalidName(target));
-        } else if (!probe.open(QIODevice::ReadOnly)) {
-            logError(QString::fromLatin1(PakfileError::UnableToOpenQuoted).arg(file));
+        } else if (!ReadForUser::open(probe, file, &reason)) {
+            logError(QString::fromLatin1(PakfileError::UnableToOpenQuoted).arg(file) +
+                     QStringLiteral(" (%1)").arg(reason));
         } else if (node && node->isFolder()) {
             logError(QString::fromLatin1(PakfileError::TargetNotLeaf));
         } else if (node && node->entryIndex >= 0 && node->entryIndex < BspFormat::LumpCount) {

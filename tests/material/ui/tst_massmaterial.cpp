@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray Crate("\"VertexLitGeneric\"\n{\n\t$basetexture models/crate01\n\t\"Proxies\"\n"
@@ -82,8 +84,17 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
     QTemporaryDir locked;
     const UnwritableFile stuck(locked.path(), Plain, ".vmt");
     REQUIRE_UNWRITABLE(stuck);
-    add({"game/materials/brick/wall01.vtf", "game/materials/models/crate01.vtf", "loose/lonely.vtf",
-         "loose/other.vtf", PlainPath, CratePath, stuck.path});
+    // Beside a texture, a pipe or a folder is neither listed nor made over;
+    // a pipe picked itself is listed, and must not hold the run up.
+    const char *const pipePath = "game/materials/pipe.vmt";
+    for (const char *texture : {"game/materials/brick/wall.vtf", "game/materials/brick/dir.vtf"})
+        QVERIFY(writeFile(file(texture), "VTF"));
+    QVERIFY(QDir().mkpath(file("game/materials/brick/dir.vmt")));
+    for (const char *pipe : {"game/materials/brick/wall.vmt", pipePath})
+        QCOMPARE(::mkfifo(QFile::encodeName(file(pipe)).constData(), 0600), 0);
+    add({"game/materials/brick/wall01.vtf", "game/materials/brick/wall.vtf",
+         "game/materials/brick/dir.vtf", "game/materials/models/crate01.vtf", "loose/lonely.vtf",
+         "loose/other.vtf", PlainPath, CratePath, stuck.path, pipePath});
 
     // A missing material is made for a texture under "materials" only.
     QCOMPARE(read("game/materials/brick/wall01.vmt"),
@@ -92,11 +103,17 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
     QStringList texts;
     for (int i = 0; i < m_window->fileList->count(); ++i)
         texts << m_window->fileList->item(i)->text();
-    QCOMPARE(texts, (QStringList{".../brick/wall01.vmt", ".../models/crate01.vmt",
-                                 file("loose/other.vmt"), file(PlainPath), stuck.path}));
-    QCOMPARE(log(), QStringLiteral("\"%1\" not under a \"materials\" directory missing matching "
-                                   "VMT.\nFile \"%2\" already listed.")
-                        .arg(file("loose/lonely.vtf"), file(CratePath)));
+    QCOMPARE(texts,
+             (QStringList{".../brick/wall01.vmt", ".../models/crate01.vmt", file("loose/other.vmt"),
+                          file(PlainPath), stuck.path, ".../pipe.vmt"}));
+    const QString unusable("Unable to use \"%1.vmt\" as .vmt for \"%1.vtf\" (%2, not a regular "
+                           "file)\n");
+    QCOMPARE(log(), unusable.arg(file("game/materials/brick/wall"), "a named pipe") +
+                        unusable.arg(file("game/materials/brick/dir"), "a folder") +
+                        QStringLiteral("\"%1\" not under a \"materials\" directory missing "
+                                       "matching VMT.\nFile \"%2\" already listed.")
+                            .arg(file("loose/lonely.vtf"), file(CratePath)));
+    QVERIFY(QFileInfo(file("game/materials/brick/dir.vmt")).isDir());
 
     // Every file but those that cannot be read or written is edited; both
     // failures are logged with their reasons and the dialog stays open.
@@ -107,10 +124,12 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
     QCOMPARE(read(PlainPath), QByteArray(Plain).replace("LightmappedGeneric", "UnlitGeneric"));
     QCOMPARE(read(CratePath), QByteArray(Crate).replace("VertexLitGeneric", "UnlitGeneric"));
     const QStringList lines = log().split('\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines.at(0),
              QStringLiteral("Unable to read from \"%1\"").arg(file("loose/other.vmt")));
     QCOMPARE(lines.at(2), QStringLiteral("Unable to write to \"%1\"").arg(stuck.path));
+    QCOMPARE(lines.mid(4), (QStringList{"Unable to read from \"" + file(pipePath) + '"',
+                                        "    a named pipe, not a regular file"}));
     QVERIFY(m_window->progressDialog()->isVisible());
     QCOMPARE(m_window->progressDialog()->label->text(), QStringLiteral("Operation complete."));
 

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace MapFixtures;
 
 namespace {
@@ -317,7 +319,8 @@ private slots:
 
     // A local file whose name would climb out of its folder or hold what a
     // pakfile name must not is refused by name, as is a typed folder with a
-    // blank at its end; nothing is staged.
+    // blank at its end, and a file that is no longer a file by its reason;
+    // nothing is staged.
     void addRefusesUnsafeNames()
     {
         GameFolder local;
@@ -334,6 +337,17 @@ private slots:
         script.files({good}).cancel().text("materials/my brick ");
         m_editor->pakAdd();
         QCOMPARE(script.said.last(), PackageErrors::invalidName("materials/my brick /wall 01.vmt"));
+        // A pipe put in the picked file's place while the list is up is
+        // refused, not waited on.
+        const QString pipe = local.write("game/materials/pipe.vmt", "file");
+        script.files({pipe}).accept([pipe](QDialog *d) {
+            QVERIFY(QFile::remove(pipe));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            qobject_cast<QListDialog *>(d)->list->setCurrentRow(componentOf(pipe, "materials"));
+        });
+        m_editor->pakAdd();
+        QCOMPARE(script.said.last(),
+                 "File Error: Unable to open \"" + pipe + "\" (a named pipe, not a regular file)");
         QCOMPARE(column(m_rows, 0), rowsBefore);
         QVERIFY(!m_editor->hasChanges());
 
