@@ -23,6 +23,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 struct Recorder : VTFMassSink
 {
@@ -46,6 +48,13 @@ struct FailingConverter : VTFMassConverter
 {
     using VTFMassConverter::VTFMassConverter;
     QString failing;
+    // What a teammate does to the source folder once it is listed.
+    std::function<void()> change;
+    void listed() override
+    {
+        if (change)
+            change();
+    }
     std::unique_ptr<CExtractionFile> newOutput(const CExtractionFolder &folder,
                                                const QString &relative) const override
     {
@@ -94,11 +103,13 @@ VTFMassOptions imageOptions(const Folder &folder)
     return options;
 }
 
-QStringList run(const VTFMassOptions &options, const QString &failing = QString())
+QStringList run(const VTFMassOptions &options, const QString &failing = QString(),
+                const std::function<void()> &change = {})
 {
     Recorder recorder;
     FailingConverter converter(options, &recorder);
     converter.failing = failing;
+    converter.change = change;
     converter.run();
     return recorder.lines;
 }
@@ -128,6 +139,8 @@ private slots:
     void failedWrites_data();
     void failedWrites();
     void targetInsideSource();
+    void replacedSources_data();
+    void replacedSources();
     void sharedTarget();
     void formatLists();
     void flagsAndNumbers();
@@ -376,6 +389,73 @@ void TestVTFMass::targetInsideSource()
     QVERIFY(run(options).isEmpty());
     QCOMPARE(folder.files(QStringLiteral("in/out")),
              QStringList({"a.vtf", "old.png", "sub/b.vtf"}));
+}
+
+void TestVTFMass::replacedSources_data()
+{
+    // What a teammate does below in/ before the run and once it is listed
+    // ("pipe", "link", "swap", "gone" or "hide" and a name), then the
+    // outputs and the log, sorted.
+    QTest::addColumn<QString>("row");
+    const QString open = "Read Error: Unable to open \".../%1\" (%2)";
+    const QString pipe = "a named pipe, not a regular file";
+    const QString folder = "Read Error: \".../sub\" not readable (no longer the folder that was "
+                           "listed)";
+    // Links, pipes and hidden names were never entries: nothing to say.
+    QTest::newRow("listed as today")
+        << "pipe p.png;link l.png;link l;hide .h.png||a.vtf sub/b.vtf y.vtf z.vtf|";
+    QTest::newRow("link and pipe") << "|link z.png;pipe y.png|a.vtf sub/b.vtf|" +
+                                          open.arg("y.png", pipe) + ";" +
+                                          open.arg("z.png", "a symbolic link, not a regular file");
+    QTest::newRow("pipe below") << "|pipe sub/b.png|a.vtf y.vtf z.vtf|" +
+                                       open.arg("sub/b.png", pipe);
+    QTest::newRow("another file") << "|swap z.png|a.vtf sub/b.vtf y.vtf|" +
+                                         open.arg("z.png", "no longer the file that was listed");
+    QTest::newRow("removed") << "|gone z.png|a.vtf sub/b.vtf y.vtf|" +
+                                    open.arg("z.png", "No such file or directory");
+    QTest::newRow("folder for a link") << "|link sub|a.vtf y.vtf z.vtf|" + folder;
+    QTest::newRow("another folder") << "|swap sub|a.vtf y.vtf z.vtf|" + folder;
+}
+
+void TestVTFMass::replacedSources()
+{
+    QFETCH(QString, row);
+    const QStringList part = row.split(QLatin1Char('|'));
+    Folder folder;
+    for (const char *name : {"in/a.png", "in/y.png", "in/z.png", "in/sub/b.png", "other/c.png"})
+        folder.image(QString::fromLatin1(name));
+    // The private picture: not one of its pixels may reach the target.
+    folder.image(QStringLiteral("other/secret.png"));
+    QVERIFY(QDir().mkpath(folder.path(QStringLiteral("moved"))));
+    const auto change = [&](const QString &steps) {
+        for (const QString &step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString name = step.section(QLatin1Char(' '), 1);
+            const QString at = folder.path(QStringLiteral("in/") + name);
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            // Kept aside, so that what comes in is another file, not the
+            // same inode again.
+            if (what == QLatin1String("gone"))
+                QVERIFY(QFile::remove(at));
+            else if (QFileInfo::exists(at))
+                QVERIFY(QDir().rename(at, folder.path("moved/" + QFileInfo(at).fileName())));
+            const bool file = name.contains(QLatin1Char('.'));
+            if (what == QLatin1String("pipe"))
+                QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+            else if (what == QLatin1String("link"))
+                QVERIFY(QFile::link(folder.path(file ? "other/secret.png" : "other"), at));
+            else if (what == QLatin1String("swap") && !file)
+                folder.image(QStringLiteral("in/%1/c.png").arg(name));
+            else if (what != QLatin1String("gone"))
+                folder.image(QStringLiteral("in/") + name);
+        }
+    };
+    change(part[0]);
+    VTFMassOptions options = imageOptions(folder);
+    options.recursive = options.preserveStructure = true;
+    QStringList lines = run(options, QString(), [&] { change(part[1]); });
+    lines.sort();
+    QCOMPARE(lines, part[3].split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    QCOMPARE(folder.files(QStringLiteral("out")), part[2].split(QLatin1Char(' ')));
 }
 
 void TestVTFMass::sharedTarget()

@@ -70,6 +70,9 @@ inline const char *const SourceNotReadable = "Read Error: Source directory not r
 inline const char *const NoTarget = "Write Error: No target directory specified";
 inline const char *const TargetNotCreated = "Write Error: Unable to create target directory";
 inline const char *const DirectoryNotReadable = "Read Error: %1 not readable";
+// After DirectoryNotReadable, in brackets: a listed folder replaced (by a
+// link, say) before the walk entered it.
+inline const char *const NotListedFolder = "no longer the folder that was listed";
 inline const char *const UnableToOpenSource = "Read Error: Unable to open %1";
 inline const char *const UnableToRead = "Read Error: Unable to read %1";
 inline const char *const DestinationExistsFor = "Destination exists for %1";

@@ -10,7 +10,9 @@
 #include "VTFQImage.h"
 #include "VTFResizeRule.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -92,9 +94,15 @@ void VTFMassConverter::textureToTexture(QFile &source, const QString &output)
 
 void VTFMassConverter::imageToTexture(QFile &source, const QString &output)
 {
-    QImageReader reader(&source);
-    const QImage image = reader.read();
+    // Decoded from the bytes of the file opened, never from a name: the
+    // decoder would open that again. The suffix hints the format, as a
+    // reader of the file would take it.
+    QBuffer bytes;
+    bytes.setData(source.readAll());
     source.close();
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes, QFileInfo(m_current).suffix().toLower().toLatin1());
+    const QImage image = reader.read();
     if (image.isNull()) {
         report(VTFMassText::UnableToRead, quotedSource(m_current));
         return;

@@ -6,12 +6,14 @@
 
 #include "CExtractionFile.h"
 #include "CFileVTF.h"
+#include "ReadForUser.h"
 #include "VTFErrors.h"
 #include "VTFMassSink.h"
 #include "functions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString TextureFormat = QStringLiteral("VTF");
@@ -80,6 +82,12 @@ void VTFMassConverter::report(const char *text, const QString &name)
         return;
     const QString line = QString::fromLatin1(text);
     m_sink->log(name.isNull() ? line : line.arg(name));
+}
+
+void VTFMassConverter::report(const char *text, const QString &name, const QString &reason)
+{
+    if (m_sink)
+        m_sink->log(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(text).arg(name), reason));
 }
 
 void VTFMassConverter::reportSave(const CExtractionFile &file, const char *text,
@@ -161,6 +169,12 @@ bool VTFMassConverter::prepare()
         return false;
     }
     m_source = QDir::cleanPath(source.absoluteFilePath());
+    // Held now, so that the walk lists the folder that was checked.
+    m_sourceFolder = FolderHandle(m_source);
+    if (!m_sourceFolder.isOpen()) {
+        report(VTFMassText::SourceNotReadable);
+        return false;
+    }
     if (m_options.targetDirectory.isEmpty()) {
         report(VTFMassText::NoTarget);
         return false;
@@ -183,75 +197,52 @@ bool VTFMassConverter::prepare()
     return true;
 }
 
-QVector<QFileInfo> VTFMassConverter::listEntries() const
-{
-    const QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks;
-    // A target inside the source would otherwise be walked, outputs and all.
-    const QString source = resolvedDirectory(m_source);
-    const QString target = resolvedDirectory(m_target);
-    const QString skipped = target.startsWith(source + QLatin1Char('/')) ? target : QString();
-
-    struct Level
-    {
-        QFileInfoList entries;
-        int next = 0;
-    };
-    QVector<QFileInfo> listed;
-    QSet<QString> visited{source};
-    QVector<Level> stack{{QDir(m_source).entryInfoList(filters, QDir::Unsorted), 0}};
-    while (!stack.isEmpty()) {
-        if (stack.last().next >= stack.last().entries.size()) {
-            stack.removeLast();
-            continue;
-        }
-        const QFileInfo entry = stack.last().entries.at(stack.last().next++);
-        if (!entry.isDir()) {
-            listed.append(entry);
-            continue;
-        }
-        const QString canonical = entry.canonicalFilePath();
-        if (canonical == skipped)
-            continue;
-        listed.append(entry);
-        // A folder met twice (a bind mount of its parent) would never end.
-        if (m_options.recursive && entry.isReadable() && !visited.contains(canonical)) {
-            visited.insert(canonical);
-            stack.append({QDir(entry.filePath()).entryInfoList(filters, QDir::Unsorted), 0});
-        }
-    }
-    return listed;
-}
-
 void VTFMassConverter::walk()
 {
-    const QVector<QFileInfo> entries = listEntries();
-    claimOutputs(entries);
-    for (const QFileInfo &entry : entries) {
+    // A target inside the source would otherwise be walked, outputs and all.
+    const DurableFile::FileId target = DurableFile::idAt(m_target, true);
+    m_listing =
+        std::make_unique<VTFMassListing>(m_sourceFolder, m_source, m_options.recursive, target);
+    listed();
+    const QVector<VTFMassListing::Item> &items = m_listing->items();
+    claimOutputs(items);
+    for (int index = 0; index < items.size(); ++index) {
         if (m_sink && m_sink->stopRequested())
             return;
-        if (entry.isDir())
-            visitDirectory(entry);
+        if (items.at(index).isFolder())
+            visitDirectory(index);
         else
-            convertFile(entry.filePath());
+            convertFile(index);
     }
 }
 
-void VTFMassConverter::visitDirectory(const QFileInfo &entry)
+void VTFMassConverter::visitDirectory(int index)
 {
-    if (!m_options.recursive || entry.baseName().isEmpty())
+    const QString &path = m_listing->items().at(index).path;
+    if (!m_options.recursive || QFileInfo(path).baseName().isEmpty())
         return;
-    if (!entry.isReadable()) {
-        report(VTFMassText::DirectoryNotReadable, quotedSource(entry.filePath()));
+    QString reason;
+    switch (m_listing->enter(index, &reason)) {
+    case VTFMassListing::Visit::Unreached:
         return;
+    case VTFMassListing::Visit::Unreadable:
+        report(VTFMassText::DirectoryNotReadable, quotedSource(path));
+        return;
+    case VTFMassListing::Visit::NotListed:
+        report(VTFMassText::DirectoryNotReadable, quotedSource(path), reason);
+        return;
+    case VTFMassListing::Visit::Entered:
+        break;
     }
     // A folder that cannot be made shows up as the outputs that cannot be
     // written into it.
     if (m_options.preserveStructure)
-        m_folder->makePath(QDir(m_source).relativeFilePath(entry.filePath()));
+        m_folder->makePath(QDir(m_source).relativeFilePath(path));
 }
 
-bool VTFMassConverter::matches(const QFileInfo &file) const
+bool VTFMassConverter::matches(const QString &name) const
 {
+    const QFileInfo file(name);
     return file.suffix().compare(m_options.sourceFormat, Qt::CaseInsensitive) == 0 &&
            (m_options.filterMode == VTFMassOptions::RegEx
                 ? m_pattern.match(file.completeBaseName()).hasMatch()
@@ -273,21 +264,21 @@ QString VTFMassConverter::outputFor(const QString &relativePath) const
            m_options.targetFormat.toLower();
 }
 
-void VTFMassConverter::claimOutputs(const QVector<QFileInfo> &entries)
+void VTFMassConverter::claimOutputs(const QVector<VTFMassListing::Item> &items)
 {
     if (isSplitExport())
         return;
     // A texture rewritten in place owns its own name, whatever comes first;
     // other outputs go to the first source that names them.
     QVector<QPair<QString, QString>> others;
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() || !matches(entry))
+    for (const VTFMassListing::Item &item : items) {
+        if (item.isFolder() || !matches(item.entry.name))
             continue;
-        const QString output = outputFor(QDir(m_source).relativeFilePath(entry.filePath()));
-        if (output == entry.filePath())
+        const QString output = outputFor(QDir(m_source).relativeFilePath(item.path));
+        if (output == item.path)
             m_owners.insert(output, output);
         else
-            others.append({output, entry.filePath()});
+            others.append({output, item.path});
     }
     for (const auto &other : std::as_const(others)) {
         if (!m_owners.contains(other.first))
@@ -301,18 +292,24 @@ bool VTFMassConverter::outputTaken(const QString &output, const QString &source)
     return owner != m_owners.constEnd() && *owner != source;
 }
 
-void VTFMassConverter::convertFile(const QString &path)
+void VTFMassConverter::convertFile(int index)
 {
-    const QFileInfo info(path);
-    if (!matches(info))
+    const VTFMassListing::Item &item = m_listing->items().at(index);
+    if (!matches(item.entry.name))
         return;
+    // In a folder that was not entered: said once, for the folder.
+    const FolderHandle *folder = m_listing->holder(index);
+    if (!folder)
+        return;
+    const QString &path = item.path;
     const QString relativePath = QDir(m_source).relativeFilePath(path);
     m_current = path;
     if (m_sink)
         m_sink->setCurrent(QStringLiteral(".../") + relativePath);
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        report(VTFMassText::UnableToOpenSource, quotedSource(path));
+    QFile source;
+    QString reason;
+    if (!ReadForUser::openListed(source, *folder, item.entry.name, item.entry.state.id, &reason)) {
+        report(VTFMassText::UnableToOpenSource, quotedSource(path), reason);
         return;
     }
     QString output;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FolderHandle.h"
+#include "VTFMassListing.h"
 #include "VTFMassOptions.h"
 #include "WildcardMatcher.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -28,6 +29,10 @@ class VTFMassSink;
 // tree is listed before anything is written, and a target folder inside the
 // source folder is not walked. No two sources write one output: the second
 // hears "Destination exists for", "Overwrite" or not.
+//
+// Sources are read as they were listed: each file from the folder that
+// listed it, never through a link, never a pipe or device, and only while it
+// is the file listed; anything else is skipped with its reason.
 class VTFMassConverter
 {
 public:
@@ -48,9 +53,6 @@ public:
     // Every entry below the source folder, in the order the file system
     // gives them, until the sink asks to stop. Needs prepare().
     void walk();
-    // The per-file steps for one file below the source folder: skipped
-    // silently unless its extension and name match. Needs prepare().
-    void convertFile(const QString &path);
 
     // The folders as absolute paths, once prepare() got that far.
     const QString &sourceDirectory() const { return m_source; }
@@ -71,23 +73,30 @@ protected:
     // one fail.
     virtual std::unique_ptr<CExtractionFile> newOutput(const CExtractionFolder &folder,
                                                        const QString &relative) const;
+    // Called once the entries are listed, before the first is visited; tests
+    // change the source folder there.
+    virtual void listed() {}
 
 private:
     void report(const char *text, const QString &name = QString());
+    // `text` for `name`, then the reason in brackets.
+    void report(const char *text, const QString &name, const QString &reason);
     // Logs a failed save of `output`, with the file's reason or folder message.
     void reportSave(const CExtractionFile &file, const char *text, const QString &output);
     // The output's file below the target folder, not opened yet.
     std::unique_ptr<CExtractionFile> outputFile(const QString &path) const;
     bool sameDirectory() const;
     bool isSplitExport() const;
-    // Every entry to visit, directories before their contents.
-    QVector<QFileInfo> listEntries() const;
-    void visitDirectory(const QFileInfo &entry);
-    bool matches(const QFileInfo &file) const;
+    // The folder item `index` of the listing, entered for the items after it.
+    void visitDirectory(int index);
+    // The per-file steps for the file item `index`: skipped silently unless
+    // its extension and name match.
+    void convertFile(int index);
+    bool matches(const QString &name) const;
     // The output of a file's conversion (not for split exports).
     QString outputFor(const QString &relativePath) const;
     QString outputDirectory(const QString &relativePath) const;
-    void claimOutputs(const QVector<QFileInfo> &entries);
+    void claimOutputs(const QVector<VTFMassListing::Item> &items);
     bool outputTaken(const QString &output, const QString &source) const;
 
     QString quotedSource(const QString &path) const;
@@ -113,6 +122,10 @@ private:
     WildcardMatcher m_mask;
     QString m_source;
     QString m_target;
+    // The source folder, held from the preparation on, and what the walk
+    // lists in it.
+    FolderHandle m_sourceFolder;
+    std::unique_ptr<VTFMassListing> m_listing;
     // The target folder, held from the preparation on: no folder or file is
     // written through a link or into a folder that another user put there.
     std::unique_ptr<CExtractionFolder> m_folder;
