@@ -95,13 +95,13 @@ void VTFMassConverter::textureToTexture(QFile &source, const QString &output)
 void VTFMassConverter::imageToTexture(QFile &source, const QString &output)
 {
     // Decoded from the bytes of the file opened, never from a name: the
-    // decoder would open that again. The suffix hints the format, as a
-    // reader of the file would take it.
+    // decoder would open that again. The format is told by the bytes, as for
+    // the file (a PNG named .jpg still reads); naming it would rule that out.
     QBuffer bytes;
     bytes.setData(source.readAll());
     source.close();
     bytes.open(QIODevice::ReadOnly);
-    QImageReader reader(&bytes, QFileInfo(m_current).suffix().toLower().toLatin1());
+    QImageReader reader(&bytes);
     const QImage image = reader.read();
     if (image.isNull()) {
         report(VTFMassText::UnableToRead, quotedSource(m_current));
