@@ -5,6 +5,8 @@
 #include "FlushSyncronizer.h"
 #include "Fuzz.h"
 #include "PackageErrors.h"
+#include "PlantedNames.h"
+#include "ReadForUser.h"
 #include "VpkFixture.h"
 
 #include <QBuffer>
@@ -14,6 +16,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +95,8 @@ private slots:
     void footerLengthIsANoticeNotADialog();
     void refusesVersionThree();
     void archiveNamesAndTheirFailures();
+    void partsAreReadAsOpened_data();
+    void partsAreReadAsOpened();
     void offsetsAreCheckedAgainstTheArchive_data();
     void offsetsAreCheckedAgainstTheArchive();
     void treeCutShortKeepsEarlierEntries_data();
@@ -249,6 +256,108 @@ void TestDelegateVPK::archiveNamesAndTheirFailures()
     QVERIFY(vpk.open(nested, true));
     QVERIFY(!vpk.isMultiArchive());
     QVERIFY(vpk.archivePath(0).isEmpty());
+}
+
+namespace {
+
+// What is at the name of archive 0, or happens to it, in a team folder
+// (setgid, shared with another user's group).
+enum PartChange
+{
+    OwnLink,
+    TheirFile,
+    TheirLinkToPublic,
+    TheirLinkToPrivate,
+    TheirLinkToPrivateInOtherCase,
+    Pipe,
+    PipeInOtherCase,
+    PartSwappedAfterRead,
+    DirectorySwappedAfterOpen,
+};
+
+} // namespace
+
+void TestDelegateVPK::partsAreReadAsOpened_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("partName");
+    // Empty where the entry of archive 0 reads as ever.
+    QTest::addColumn<QString>("reason");
+    const QString part("pak01_000.vpk"), otherCase("PAK01_000.VPK"), read;
+    const QString pipe = ReadForUser::notRegularReason({{}, 0, 0, 0, S_IFIFO});
+    const QString othersLink(ReadForUser::OthersLinkReason);
+    QTest::newRow("own link into a private folder") << int(OwnLink) << part << read;
+    QTest::newRow("their file") << int(TheirFile) << part << read;
+    QTest::newRow("their link to a public file") << int(TheirLinkToPublic) << part << read;
+    QTest::newRow("their link to a private file") << int(TheirLinkToPrivate) << part << othersLink;
+    QTest::newRow("their link to a private file, in other case")
+        << int(TheirLinkToPrivateInOtherCase) << otherCase << othersLink;
+    QTest::newRow("pipe") << int(Pipe) << part << pipe;
+    QTest::newRow("pipe in other case") << int(PipeInOtherCase) << otherCase << pipe;
+    QTest::newRow("part renamed over after a read") << int(PartSwappedAfterRead) << part << read;
+    QTest::newRow("directory renamed over after the open")
+        << int(DirectorySwappedAfterOpen) << part << read;
+}
+
+void TestDelegateVPK::partsAreReadAsOpened()
+{
+    QFETCH(int, change);
+    QFETCH(QString, partName);
+    QFETCH(QString, reason);
+    using namespace PlantedNames;
+    const bool theirs = change == TheirFile || change == TheirLinkToPublic ||
+                        change == TheirLinkToPrivate || change == TheirLinkToPrivateInOtherCase;
+    if (theirs && ::geteuid() != 0)
+        QSKIP("Needs files of another user: run as root");
+    QTemporaryDir dir;
+    const QString path =
+        writePackage(dir, "pak01_dir.vpk", VpkFixture::directory(1, standardTree(), Embedded));
+    const QString part = dir.filePath(partName);
+    // A team folder that the other user's group may enter, with a folder of
+    // this user's that they may not and one that anyone may.
+    const QString secret = dir.filePath("private/part"), open = dir.filePath("public/part");
+    QVERIFY(QFile::remove(dir.filePath("pak01_000.vpk")) &&
+            ::mkdir(QFile::encodeName(dir.filePath("private")), 0700) == 0 &&
+            ::mkdir(QFile::encodeName(dir.filePath("public")), 0755) == 0 &&
+            file(secret, "PRIVATE BYTES") && file(open, Archive0));
+    if (::geteuid() == 0)
+        QVERIFY(::chown(QFile::encodeName(dir.path()), 0, Nobody) == 0 &&
+                ::chmod(QFile::encodeName(dir.path()), 02770) == 0);
+    if (change == OwnLink)
+        QVERIFY(VpkFixture::writeFile(secret, Archive0) && link(secret, part));
+    else if (change == TheirLinkToPublic)
+        QVERIFY(link(open, part, true));
+    else if (change == TheirLinkToPrivate || change == TheirLinkToPrivateInOtherCase)
+        QVERIFY(link(secret, part, true));
+    else if (change == Pipe || change == PipeInOtherCase)
+        QCOMPARE(::mkfifo(QFile::encodeName(part).constData(), 0666), 0);
+    else
+        QVERIFY(file(part, Archive0, theirs));
+
+    CDelegateVPK vpk;
+    QVERIFY(vpk.open(path, true));
+    const auto swap = [&](const QString &name, const QByteArray &bytes) {
+        return VpkFixture::writeFile(dir.filePath("new"), bytes) &&
+               ::rename(QFile::encodeName(dir.filePath("new")), QFile::encodeName(name)) == 0;
+    };
+    if (change == PartSwappedAfterRead) {
+        QCOMPARE(readAll(vpk, "docs/readme.txt"), QByteArray("hello world"));
+        QVERIFY(swap(part, "HELLO WORLDABC"));
+    } else if (change == DirectorySwappedAfterOpen) {
+        QVERIFY(swap(path, VpkFixture::directory(1, standardTree(), "xxOUTSIDE")));
+    }
+
+    const QByteArray expected =
+        reason.isEmpty()
+            ? QByteArray("hello world")
+            : "<failed: " + PackageErrors::packagePartOpen(part, reason).toUtf8() + ">";
+    // Twice: a part that fails, fails alike; one that was read stays the file
+    // it was. The other archives and the directory's own data read on,
+    // after a read of archive 0.
+    QCOMPARE(readAll(vpk, "docs/readme.txt"), expected);
+    QCOMPARE(readAll(vpk, "top.txt"), QByteArray("inside"));
+    QCOMPARE(readAll(vpk, "docs/notes.txt"), QByteArray("pre:ABCDE"));
+    QCOMPARE(readAll(vpk, "docs/readme.txt"), expected);
 }
 
 void TestDelegateVPK::offsetsAreCheckedAgainstTheArchive_data()

@@ -10,7 +10,6 @@
 #include "VectorState.h"
 #include "functions.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -112,6 +111,7 @@ QString CDelegateVPK::fileName() const
 void CDelegateVPK::close()
 {
     m_file.close();
+    m_parts.clear();
 }
 
 bool CDelegateVPK::open(const QString &path, bool readOnly)
@@ -124,21 +124,25 @@ bool CDelegateVPK::open(const QString &path, bool readOnly)
     clearHierarchy();
     clearEntries();
     m_openedPath = path;
-    m_resolvedArchives.clear();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    // The folder is held before the file opens: parts are looked for beside
+    // the directory file as found now, whatever its path names later. Neither
+    // open waits on a pipe put at that name.
+    const QFileInfo info(path);
+    FolderHandle folder(info.path());
+    if (!FolderHandle::openPath(m_file, path, QIODevice::ReadOnly))
         return fail(PackageErrors::FileOpen);
 
     // Numbered archives sit beside the directory file and share its name up to
     // "_dir.vpk"; only the file name itself is searched, so an archive can
     // never be looked for outside the directory file's folder.
-    const QFileInfo info(path);
     const QString name = info.fileName();
     const int suffixAt = name.lastIndexOf(DirectorySuffix, -1, Qt::CaseInsensitive);
     m_isMultiArchive = suffixAt >= 0;
     m_archiveBase.clear();
-    if (m_isMultiArchive)
+    if (m_isMultiArchive) {
         m_archiveBase = path.left(path.size() - name.size() + suffixAt);
+        m_parts.hold(std::move(folder), name.left(suffixAt));
+    }
 
     m_complete = true;
     m_setAside = 0;
@@ -440,40 +444,22 @@ QString CDelegateVPK::archivePath(int archiveIndex) const
 {
     if (!m_isMultiArchive || m_archiveBase.isEmpty())
         return QString();
-    return m_archiveBase + QStringLiteral("_%1.vpk").arg(archiveIndex, 3, 10, QLatin1Char('0'));
+    return CVPKArchiveParts::name(m_archiveBase, archiveIndex);
 }
 
-QString CDelegateVPK::dataFilePath(const CVPKDirectoryEntry &entry)
+QFile *CDelegateVPK::dataFile(const CVPKDirectoryEntry &entry)
 {
     if (entry.isInDirectoryFile())
-        return m_openedPath;
-    const int index = entry.archiveIndex;
-    const auto known = m_resolvedArchives.constFind(index);
-    if (known != m_resolvedArchives.constEnd())
-        return known.value();
-
-    const QString wanted = archivePath(index);
-    if (QFileInfo::exists(wanted)) {
-        m_resolvedArchives.insert(index, wanted);
-        return wanted;
+        return &m_file;
+    if (archivePath(entry.archiveIndex).isEmpty()) {
+        fail(PackageErrors::VpkSegmentationName);
+        return nullptr;
     }
-    // Packages copied from case-insensitive systems keep names such as
-    // "pak01_DIR.vpk" beside "pak01_000.vpk".
-    const QFileInfo wantedInfo(wanted);
-    const QDir folder = wantedInfo.dir();
-    const QString wantedName = wantedInfo.fileName();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    QString found = wanted;
-    for (const QString &candidate : names) {
-        if (candidate.compare(wantedName, Qt::CaseInsensitive) == 0) {
-            found = folder.filePath(candidate);
-            break;
-        }
-    }
-    // A missing archive is remembered too: extracting many of its entries
-    // must not list the folder once per entry.
-    m_resolvedArchives.insert(index, found);
-    return found;
+    QString error;
+    QFile *part = m_parts.part(entry.archiveIndex, error);
+    if (!part)
+        fail(error);
+    return part;
 }
 
 bool CDelegateVPK::writeStored(QIODevice *device, int index)
@@ -493,33 +479,22 @@ bool CDelegateVPK::writeStored(QIODevice *device, int index)
         return fail(PackageErrors::StreamIncompleteWrite);
     if (entry.length == 0)
         return true;
-
-    if (!entry.isInDirectoryFile() && archivePath(entry.archiveIndex).isEmpty())
-        return fail(PackageErrors::VpkSegmentationName);
-    const QString dataPath = dataFilePath(entry);
-
-    if (m_file.fileName() != dataPath) {
-        m_file.close();
-        m_file.setFileName(dataPath);
-    }
     if (!m_file.isOpen())
-        m_file.open(QIODevice::ReadOnly);
-    if (!m_file.isOpen() || !m_file.isReadable()) {
-        return fail(QFileInfo::exists(dataPath) ? PackageErrors::PackageOpen
-                                                : PackageErrors::PackageMissing);
-    }
-
+        return fail(PackageErrors::FileNotOpen);
+    QFile *source = dataFile(entry);
+    if (!source)
+        return false;
     const qint64 start =
         entry.isInDirectoryFile() ? m_dataStart + qint64(entry.offset) : qint64(entry.offset);
-    return copyData(device, start, qint64(entry.length));
+    return copyData(*source, device, start, qint64(entry.length));
 }
 
-bool CDelegateVPK::copyData(QIODevice *device, qint64 start, qint64 length)
+bool CDelegateVPK::copyData(QFile &source, QIODevice *device, qint64 start, qint64 length)
 {
     // Offsets come from the directory: check them against the data file's
     // real size before seeking or reading.
-    const qint64 fileSize = m_file.size();
-    if (start > fileSize || !m_file.seek(start))
+    const qint64 fileSize = source.size();
+    if (start > fileSize || !source.seek(start))
         return fail(PackageErrors::StreamSeekError);
     if (length > fileSize - start)
         return fail(PackageErrors::StreamIncompleteRead);
@@ -528,7 +503,7 @@ bool CDelegateVPK::copyData(QIODevice *device, qint64 start, qint64 length)
     for (qint64 left = length; left > 0;) {
         const qint64 n = qMin(left, CopyChunk);
         chunk.resize(int(n));
-        if (m_file.read(chunk.data(), n) != n)
+        if (source.read(chunk.data(), n) != n)
             return fail(PackageErrors::StreamIncompleteRead);
         if (device->write(chunk.constData(), n) != n)
             return fail(PackageErrors::StreamIncompleteWrite);

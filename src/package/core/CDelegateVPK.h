@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CVPKArchiveParts.h"
 #include "IPackageDelegate.h"
 
 #include <QHash>
@@ -34,10 +35,12 @@ public:
     // Always read-only, whatever readOnly says. A directory cut short keeps the
     // entries read before the cut: open() succeeds, lastError() holds the read
     // error and isComplete() is false. A file without the signature is refused
-    // unless its tree gives a whole record.
+    // unless its tree gives a whole record. The directory file and its folder
+    // are held from here on: every later read of the directory's own data
+    // uses the file opened here, and parts are found in that folder.
     bool open(const QString &path, bool readOnly) override;
     void close() override;
-    // The directory file, also while reads have the file pointed at an archive.
+    // The directory file as it was opened.
     QString fileName() const override;
     int type() const override { return 4; }
     bool flush(FlushSyncronizer *syncronizer) override;
@@ -79,10 +82,10 @@ private:
     void readTree(CVPKTreeReader &tree);
     CVPKDirectoryEntry *newEntry();
     void clearEntries();
-    // The data file on disk: an archive's name is matched without regard to
-    // case inside the directory file's folder.
-    QString dataFilePath(const CVPKDirectoryEntry &entry);
-    bool copyData(QIODevice *device, qint64 start, qint64 length);
+    // The open file that holds an entry's data: the directory file itself or
+    // one of its parts; null with the error set where there is none.
+    QFile *dataFile(const CVPKDirectoryEntry &entry);
+    bool copyData(QFile &source, QIODevice *device, qint64 start, qint64 length);
 
     QString m_openedPath;
     QString m_archiveBase;
@@ -105,6 +108,6 @@ private:
     // Heads of the first few paths too long to keep, by entry index, for the
     // warning that names them.
     QHash<int, QString> m_longPaths;
-    // Archive index -> archive file found on disk.
-    QHash<int, QString> m_resolvedArchives;
+    // The numbered archives, in the folder the directory file was opened from.
+    CVPKArchiveParts m_parts;
 };

@@ -32,6 +32,12 @@ QString withReason(const QString &text, const QString &reason)
     return reason.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(reason);
 }
 
+QString packagePartOpen(const QString &part, const QString &reason)
+{
+    return withReason(QString::fromLatin1(PackageOpen) + QStringLiteral(" \"%1\"").arg(part),
+                      reason);
+}
+
 QString folderClash(const char *kind, const QString &path)
 {
     return QStringLiteral("%1 Warning: \"%2\" clashes with a file or folder of the same path and "

@@ -42,6 +42,9 @@ constexpr const char FileOpen[] = "File Error: Unable to open";
 constexpr const char FileNotOpen[] = "File Error: Package not open";
 constexpr const char PackageOpen[] = "File Error: Unable to open package";
 constexpr const char PackageMissing[] = "File Error: Package does not exist";
+// A numbered part of a package that is there but cannot be read: "File
+// Error: Unable to open package \"<part>\" (<reason>)"
+QString packagePartOpen(const QString &part, const QString &reason);
 constexpr const char MalformedDirectory[] = "File Error: Malformed directory structure";
 
 // Reading (the two seek texts really differ in case; each has its own users)
