@@ -119,21 +119,19 @@ int main(int argc, char **argv)
     QVector<double> project;
     QVector<double> baseline;
     for (int round = 0; round < rounds; ++round) {
-        // File by file, each conversion followed by the baseline on the same
-        // image, so that a busy moment of the machine falls on both sides.
+        // The whole folder as a run converts it (listing included), then the
+        // baseline on the same images.
         QDir(options.targetDirectory).removeRecursively();
         VTFMassConverter converter(options, nullptr);
         if (!converter.prepare())
             return 1;
-        double converting = 0;
+        QElapsedTimer timer;
+        timer.start();
+        converter.walk();
+        const double converting = double(timer.nsecsElapsed()) / 1e9;
         double compressing = 0;
-        for (const QString &path : std::as_const(paths)) {
-            QElapsedTimer timer;
-            timer.start();
-            converter.convertFile(path);
-            converting += double(timer.nsecsElapsed()) / 1e9;
+        for (const QString &path : std::as_const(paths))
             compressing += squishOnly(path);
-        }
         const int written = QDir(options.targetDirectory).entryList({"*.vtf"}, QDir::Files).size();
         if (written != images) {
             std::fprintf(stderr, "the converter wrote %d of %d textures\n", written, images);
