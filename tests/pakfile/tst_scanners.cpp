@@ -11,6 +11,7 @@
 #include "PCFErrors.h"
 #include "ParticleScanner.h"
 #include "PcfBuilder.h"
+#include "PlantedNames.h"
 #include "ScanDirectory.h"
 #include "ScanPath.h"
 #include "SoundScanner.h"
@@ -18,6 +19,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MapFixtures;
 namespace C = ContentScan;
@@ -166,6 +170,60 @@ void fillContentGame(const GameFolder &game)
                                               "\t}\r\n}\r\n");
     game.write("particles/Fire.pcf", particleFile("fire_small", "effects/flame.vmt"));
 }
+
+// What a scan of every phase finds in fillContentGame()'s folder, and logs.
+QStringList mapFilesFound()
+{
+    return {"maps/map_extra.cfg", "MAPS/map_extra.cfg", "scripts/soundscapes_map.txt",
+            "sound/weapons/shot.wav", "sound/)ambient/three.wav"};
+}
+
+QStringList everyPhaseFound()
+{
+    QStringList sky = {"materials/Skybox/SKY_DAYup.vmt"};
+    for (const char *side : {"dn", "lf", "rt", "ft", "bk"})
+        sky << QString("materials/skybox/sky_day%1.vmt").arg(side);
+    const QStringList entities = {"materials/detail/detailsprites.vmt",
+                                  "models/props/crate.mdl",
+                                  "materials/dual.vmt",
+                                  "sound/Ambient/Wind.wav",
+                                  "sound/music/theme.mp3",
+                                  "scenes/intro.vcd",
+                                  "scripts/vscripts/a.nut",
+                                  "scripts/vscripts/b.nut",
+                                  "materials/effects/flame.vmt"};
+    return QStringList{"materials/packed/tex.vtf",   "materials/Brick/Wall01.vmt",
+                       "materials/Brick/Wall01.VTF", "materials/Big/Huge.vmt",
+                       "materials/Rock/Cliff.vmt",   "materials/Rock/Moss.VMT"} +
+           sky + entities + QStringList{"models/Props/barrel.mdl"} + mapFilesFound();
+}
+
+QStringList everyPhaseErrors()
+{
+    return {"Read Error: Unable to read \".../materials/Big/Huge.vmt\"",
+            "Read Error: Unable to read \".../materials/dual.vmt\"",
+            "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
+}
+
+C::Result scanOf(const GameFolder &game, quint16 mask)
+{
+    MapFile file(contentMap());
+    CDelegateBSP map;
+    if (!map.open(file.path(), true))
+        return {};
+    return C::run(map, mask, game.base(), contentConfiguration());
+}
+
+// A pipe at `relative`, in place of any file there.
+bool pipeAt(const GameFolder &game, const QString &relative)
+{
+    const QString path = game.base() + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+
+const QString PipeReason = QStringLiteral(" (a named pipe, not a regular file)");
 
 } // namespace
 
@@ -318,17 +376,21 @@ private slots:
                                              "\t\"file\" \"particles/FIRE.pcf\"\n"
                                              "\t\"file\" \"particles/missing.pcf\"\n"
                                              "\t\"file\" \"particles/junk.pcf\"\n"
+                                             "\t\"file\" \"particles/Pipe.pcf\"\n"
                                              "\t\"file\" \"!\"\n"
                                              "\t\"file\" \"../outside.pcf\"\n"
                                              "}\n");
+        QVERIFY(pipeAt(game, "particles/Pipe.pcf"));
         CScanFoundList found;
         QStringList log;
-        scanParticleManifestFile(game.base() + "maps/test_manifest.txt", found, materialKeys(),
-                                 game.base(), &log);
+        QVERIFY(scanParticleManifestFile(game.base() + "maps/test_manifest.txt", found,
+                                         materialKeys(), game.base(), &log));
         QCOMPARE(found.paths(), (QStringList{"particles/Fire.pcf", "materials/Effects/flame.vmt",
                                              "materials/effects/flame.vtf"}));
-        QCOMPARE(log, (QStringList{PCFError::ReadUnknownFormat,
-                                   "Read Error: Refusing unsafe path \"../outside.pcf\""}));
+        QCOMPARE(log,
+                 (QStringList{PCFError::ReadUnknownFormat,
+                              "Read Error: Unable to read \".../particles/Pipe.pcf\"" + PipeReason,
+                              "Read Error: Refusing unsafe path \"../outside.pcf\""}));
     }
 
     void contentScan_data()
@@ -336,30 +398,9 @@ private slots:
         QTest::addColumn<int>("mask");
         QTest::addColumn<QStringList>("found");
         QTest::addColumn<QStringList>("errors");
-        QStringList sky = {"materials/Skybox/SKY_DAYup.vmt"};
-        for (const char *side : {"dn", "lf", "rt", "ft", "bk"})
-            sky << QString("materials/skybox/sky_day%1.vmt").arg(side);
-        const QStringList mapFiles = {"maps/map_extra.cfg", "MAPS/map_extra.cfg",
-                                      "scripts/soundscapes_map.txt", "sound/weapons/shot.wav",
-                                      "sound/)ambient/three.wav"};
-        const QStringList entities = {"materials/detail/detailsprites.vmt",
-                                      "models/props/crate.mdl",
-                                      "materials/dual.vmt",
-                                      "sound/Ambient/Wind.wav",
-                                      "sound/music/theme.mp3",
-                                      "scenes/intro.vcd",
-                                      "scripts/vscripts/a.nut",
-                                      "scripts/vscripts/b.nut",
-                                      "materials/effects/flame.vmt"};
+        const QStringList mapFiles = mapFilesFound();
         QTest::newRow("every phase")
-            << int(C::DefaultMask)
-            << QStringList{"materials/packed/tex.vtf",   "materials/Brick/Wall01.vmt",
-                           "materials/Brick/Wall01.VTF", "materials/Big/Huge.vmt",
-                           "materials/Rock/Cliff.vmt",   "materials/Rock/Moss.VMT"} +
-                   sky + entities + QStringList{"models/Props/barrel.mdl"} + mapFiles
-            << QStringList{"Read Error: Unable to read \".../materials/Big/Huge.vmt\"",
-                           "Read Error: Unable to read \".../materials/dual.vmt\"",
-                           "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
+            << int(C::DefaultMask) << everyPhaseFound() << everyPhaseErrors();
         QTest::newRow("mask 0") << 0 << QStringList() << QStringList();
         QTest::newRow("special files alone")
             << int(C::SpecialFiles) << QStringList() << QStringList();
@@ -393,6 +434,105 @@ private slots:
         const QString wind =
             QDir::current().relativeFilePath(game.base() + "sound/Ambient/Wind.wav");
         QCOMPARE(C::row(map, wind, QString()).size, qint64(-1));
+    }
+
+    // A pipe at a file the scan reads is named with why, never waited on; the
+    // scan goes on and finds all else.
+    void pipesAreNamed_data()
+    {
+        QTest::addColumn<QString>("pipe");
+        QTest::addColumn<QStringList>("lost");
+        // Where the pipe's line goes among everyPhaseErrors().
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("error");
+        const QString error = "Read Error: Unable to read \".../%1\"" + PipeReason;
+        const auto add = [&error](const char *name, const QString &pipe, const QStringList &lost,
+                                  int at) {
+            QTest::newRow(name) << pipe << lost << at << error.arg(pipe);
+        };
+        // The particle files are read before anything else.
+        add("particle file", "particles/Fire.pcf", {"materials/effects/flame.vmt"}, 0);
+        add("material script", "materials/Brick/Wall01.vmt", {"materials/Brick/Wall01.VTF"}, 0);
+        add("model", "models/Props/barrel.mdl", {}, 3);
+        add("sound script", "scripts/soundscapes_map.txt",
+            {"sound/weapons/shot.wav", "sound/)ambient/three.wav"}, 3);
+        // A particle system's material is logged without the "/".
+        QTest::newRow("particle material")
+            << "materials/effects/flame.vmt" << QStringList() << 2
+            << "Read Error: Unable to read \"...materials/effects/flame.vmt\"" + PipeReason;
+    }
+    void pipesAreNamed()
+    {
+        QFETCH(QString, pipe);
+        QFETCH(QStringList, lost);
+        QFETCH(int, at);
+        QFETCH(QString, error);
+        GameFolder game;
+        fillContentGame(game);
+        QVERIFY(pipeAt(game, pipe));
+        const C::Result result = scanOf(game, C::DefaultMask);
+        QStringList found = everyPhaseFound();
+        for (const QString &path : lost)
+            found.removeOne(path);
+        QStringList errors = everyPhaseErrors();
+        errors.insert(at, error);
+        QCOMPARE(result.found.paths(), found);
+        QCOMPARE(result.errors, errors);
+    }
+
+    // Particle files are read by name without regard to case (the suffix in
+    // any case), hidden ones not at all: the first to define a system names
+    // its material first.
+    void particleFileOrder()
+    {
+        GameFolder game;
+        for (const char *name : {"B.pcf", "a.pcf", "c.PCF", ".hidden.pcf"}) {
+            const QByteArray material = "effects/" + QByteArray(name).left(1) + ".vmt";
+            game.write(QString("particles/") + name, particleFile("fire_small", material));
+        }
+        QCOMPARE(scanOf(game, C::Particles).found.paths(),
+                 (QStringList{"materials/effects/a.vmt", "materials/effects/B.vmt",
+                              "materials/effects/c.vmt"}));
+    }
+
+    // The content scan takes the links among the particle files; another
+    // user's only where that user may read the file it leads to.
+    void particleLinks_data()
+    {
+        QTest::addColumn<bool>("theirs");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("own link to a private file") << false << "private/fire.pcf" << true;
+        QTest::newRow("their link to a private file") << true << "private/fire.pcf" << false;
+        QTest::newRow("their link to a public file") << true << "public/fire.pcf" << true;
+    }
+    void particleLinks()
+    {
+        QFETCH(bool, theirs);
+        QFETCH(QString, target);
+        QFETCH(bool, read);
+        if (::geteuid() != 0)
+            QSKIP("Needs a link of another user: run as root");
+        GameFolder game;
+        const QByteArray fire = particleFile("fire_small", "effects/flame.vmt");
+        // Others may pass the game folder, as a home folder, but not the
+        // private one (its file is readable, the folder closed).
+        QVERIFY(::chmod(QFile::encodeName(game.dir.path()), 0711) == 0);
+        game.write("public/fire.pcf", fire);
+        game.write("private/fire.pcf", fire);
+        QVERIFY(::chmod(QFile::encodeName(game.base() + "private"), 0700) == 0);
+        QVERIFY(QDir().mkpath(game.base() + "particles"));
+        QVERIFY(
+            PlantedNames::link(game.base() + target, game.base() + "particles/Fire.pcf", theirs));
+
+        const C::Result result = scanOf(game, C::Particles);
+        QCOMPARE(result.found.paths(),
+                 read ? QStringList{"materials/effects/flame.vmt"} : QStringList());
+        QCOMPARE(result.errors,
+                 read ? QStringList()
+                      : QStringList{"Read Error: Unable to read \".../particles/Fire.pcf\" "
+                                    "(reached through another user's link, to a file that user "
+                                    "may not read)"});
     }
 
     void gameFolderTexts_data()

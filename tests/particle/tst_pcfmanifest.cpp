@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ExchangeFixture;
 
 namespace {
@@ -62,6 +64,8 @@ private slots:
     void manifestPath();
     void listing();
     void wholeRun();
+    void unreadableParticleFiles_data();
+    void unreadableParticleFiles();
     void nothingToManifest();
     void unreadableMapOrManifest();
     void damagedMaps();
@@ -90,6 +94,11 @@ void TestPcfManifest::listing()
     Scene scene;
     QCOMPARE(PCFManifest::particleFiles(scene.folder),
              (QStringList{"a.pcf", "b.pcf", "c.pcf", "d.pcf"}));
+    // By name with regard to case, the suffix in any case, no hidden file.
+    for (const char *name : {"E.pcf", "upper.PCF", ".hidden.pcf"})
+        QVERIFY(writeFile(scene.folder + '/' + name, "junk"));
+    QCOMPARE(PCFManifest::particleFiles(scene.folder),
+             (QStringList{"E.pcf", "a.pcf", "b.pcf", "c.pcf", "d.pcf", "upper.PCF"}));
     QVERIFY(PCFManifest::particleFiles(scene.dir.filePath("maps")).isEmpty());
     QVERIFY(PCFManifest::particleFiles(QString()).isEmpty());
 }
@@ -129,6 +138,44 @@ void TestPcfManifest::wholeRun()
     QVERIFY(!scan.isEmpty());
     QVERIFY(std::is_sorted(scan.begin(), scan.end()));
     QCOMPARE(scan.last(), int(entities.indexOf('\0')));
+}
+
+void TestPcfManifest::unreadableParticleFiles_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<bool>("beforeListing");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe after listing") << true << false << "a named pipe, not a regular file";
+    QTest::newRow("pipe when listed") << true << true << "a named pipe, not a regular file";
+    QTest::newRow("link after listing") << false << false << "a symbolic link, not a regular file";
+}
+
+// A pipe or a link at a particle file's name is named with why and never
+// waited on or followed; the other files still make the manifest.
+void TestPcfManifest::unreadableParticleFiles()
+{
+    QFETCH(bool, pipe);
+    QFETCH(bool, beforeListing);
+    QFETCH(QString, reason);
+    Scene scene;
+    const QString b = scene.folder + "/b.pcf";
+    const auto plant = [&] {
+        return QFile::remove(b) && (pipe ? ::mkfifo(QFile::encodeName(b).constData(), 0644) == 0
+                                         : QFile::link(scene.folder + "/a.pcf", b));
+    };
+    QVERIFY(!beforeListing || plant());
+    const QStringList names = PCFManifest::particleFiles(scene.folder);
+    QCOMPARE(names, (QStringList{"a.pcf", "b.pcf", "c.pcf", "d.pcf"}));
+    QVERIFY(beforeListing || plant());
+
+    RecordingSink sink;
+    PCFManifest manifest(&sink);
+    manifest.run(scene.mapPath, scene.folder, names);
+    QCOMPARE(manifest.loadedFiles(), (QStringList{"a.pcf", "c.pcf"}));
+    QCOMPARE(sink.messages.first(),
+             "\"" + b + "\" : Read Error: Unable to open file (" + reason + ")");
+    QCOMPARE(readFile(scene.manifest()),
+             QByteArray("particles_manifest\n{\n\tfile\t\"particles/a.pcf\"\n}\n"));
 }
 
 void TestPcfManifest::nothingToManifest()

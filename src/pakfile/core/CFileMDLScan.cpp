@@ -5,7 +5,10 @@
 #include "CScanFoundList.h"
 #include "MaterialScanner.h"
 #include "PakfileErrors.h"
+#include "ReadForUser.h"
 #include "ScanPath.h"
+
+#include <QFile>
 
 #include <memory>
 
@@ -20,9 +23,9 @@ const QString MaterialsPrefix = QStringLiteral("/materials/");
 const QString ScriptSuffix = QStringLiteral(".vmt");
 
 // Loads a document from base + entry and scans it, or logs that it did not
-// load (a missing file included). Only regular files are opened: a pipe would
-// block the scan. The nesting guard keeps a long chain of models from
-// exhausting the stack.
+// load (a missing file included). It is opened as ReadForUser opens a file:
+// a pipe is named with why, never waited on. The nesting guard keeps a long
+// chain of models from exhausting the stack.
 template <typename T>
 void followDocument(const QString &entry, CScanFoundList &found, const MaterialKeys &keys,
                     const QString &baseDirectory, QStringList *errors)
@@ -36,12 +39,22 @@ void followDocument(const QString &entry, CScanFoundList &found, const MaterialK
         ScanPath::log(errors, PakfileError::NestedTooDeeply, entry);
         return;
     }
+    // Opened here rather than by fromFile(), so that the log says why.
+    const QString path = baseDirectory + entry;
+    QFile file;
+    QString reason;
+    if (!ReadForUser::open(file, path, &reason)) {
+        ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
+        return;
+    }
     QString ignored;
-    const std::unique_ptr<T> document(T::fromFile(baseDirectory + entry, ignored));
+    const std::unique_ptr<T> document(T::fromDevice(&file, ignored));
     if (!document) {
         ScanPath::log(errors, PakfileError::UnableToRead, entry);
         return;
     }
+    // Companions are found beside the file.
+    document->setPath(path, true);
     document->scanDependencies(found, keys, baseDirectory, errors);
 }
 

@@ -2,9 +2,7 @@
 
 #include "CPath.h"
 #include "CSaveFile.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "ScanPath.h"
 
 std::unique_ptr<CScanRecord> splitLines(const QByteArray &bytes)
 {
@@ -26,19 +24,10 @@ std::unique_ptr<CScanRecord> splitLines(const QByteArray &bytes)
     }
 }
 
-std::unique_ptr<CScanRecord> readFileLines(const QString &path)
+std::unique_ptr<CScanRecord> readFileLines(const QString &path, QString *reason)
 {
-    // A folder or a pipe is not a script; a pipe would also block the read.
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const qint64 size = file.size() - file.pos();
-    if (size < 0 || size > MaxScriptBytes)
-        return nullptr;
-    const QByteArray bytes = file.read(size);
-    if (bytes.size() < size)
+    QByteArray bytes;
+    if (!ScanPath::readWhole(path, bytes, reason))
         return nullptr;
     std::unique_ptr<CScanRecord> record = splitLines(bytes);
     record->path = path;

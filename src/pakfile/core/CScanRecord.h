@@ -26,9 +26,10 @@ constexpr qint64 MaxScriptBytes = 64 * 1024 * 1024;
 // line, no text gives one empty line; a lone CR stays inside its line.
 std::unique_ptr<CScanRecord> splitLines(const QByteArray &bytes);
 // The whole file split as splitLines does, with `path` set to the name given.
-// Null when the file cannot be opened, is not a regular file, is larger than
-// MaxScriptBytes or reads short.
-std::unique_ptr<CScanRecord> readFileLines(const QString &path);
+// Null when the file cannot be read whole (ScanPath::readWhole: it does not
+// open as a regular file, is larger than MaxScriptBytes or reads short), with
+// `reason` set where it did not open.
+std::unique_ptr<CScanRecord> readFileLines(const QString &path, QString *reason = nullptr);
 // Writes each line followed by one LF to `path`, or to the record's own path
 // when `path` is empty. False when both are empty or the save fails; the old
 // file is then left as it was.

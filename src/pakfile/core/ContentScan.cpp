@@ -10,13 +10,14 @@
 #include "CScanRecord.h"
 #include "MaterialScanner.h"
 #include "PCFDelegate.h"
+#include "PCFListing.h"
 #include "PakfileErrors.h"
 #include "ParticleScanner.h"
 #include "ScanPath.h"
 #include "SoundScanner.h"
 #include "functions.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -156,7 +157,9 @@ QString Scan::record(const QString &path, Follow follow, bool exact)
 }
 
 // The particle files of the game folder, read once: entities name systems,
-// not files.
+// not files. Each is read as the listing found it, a link as ReadForUser
+// follows it; one that does not open (a pipe, another user's link to a file
+// that user may not read) is named with why.
 void Scan::loadParticles()
 {
     if (m_base.isEmpty())
@@ -166,16 +169,19 @@ void Scan::loadParticles()
     if (onDisk.isEmpty())
         return;
     const QString folder = onDisk.toString() + QLatin1Char('/');
-    const QStringList names =
-        QDir(m_base + folder)
-            .entryList({QStringLiteral("*.pcf")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const PCFListing listing(m_base + folder, PCFListing::Links::Taken,
+                             PCFListing::Order::ByNameIgnoringCase);
     PCFDelegate reader;
-    for (const QString &name : names) {
+    for (const FolderHandle::Entry &entry : listing.entries()) {
+        QFile file;
+        QString reason;
         auto document = std::make_unique<CFilePCF>();
-        if (reader.read(m_base + folder + name, document.get()))
+        if (!listing.open(file, entry.name, &reason))
+            ScanPath::log(&m_result.errors, E::UnableToRead, folder + entry.name, reason);
+        else if (reader.readDevice(&file, document.get()))
             m_particles.push_back(std::move(document));
         else
-            ScanPath::log(&m_result.errors, E::UnableToRead, folder + name);
+            ScanPath::log(&m_result.errors, E::UnableToRead, folder + entry.name);
     }
 }
 
@@ -360,13 +366,20 @@ void Scan::scanMapFiles()
     for (int i = 0; i < total; ++i) {
         const QString entry =
             record(expanded(m_config.mapFiles.at(i), m_map.baseName()), Follow::None, true);
-        if (!entry.isNull() && !m_base.isEmpty()) {
+        // A per-map file that is not there is listed all the same, silently.
+        if (!entry.isNull() && ScanPath::isFileBelow(m_base, entry)) {
             const QString kind = m_config.mapFileKinds.value(i);
+            QString reason;
+            bool read = true;
             if (is(kind, "Soundscape") || is(kind, "Soundscript"))
-                scanSoundScriptFile(m_base + entry, m_result.found, m_config.soundCharacters);
+                read = scanSoundScriptFile(m_base + entry, m_result.found, m_config.soundCharacters,
+                                           &reason);
             else if (is(kind, "Particle Manifest"))
-                scanParticleManifestFile(m_base + entry, m_result.found, m_config.materialKeys,
-                                         m_base, &m_result.errors);
+                read =
+                    scanParticleManifestFile(m_base + entry, m_result.found, m_config.materialKeys,
+                                             m_base, &m_result.errors, &reason);
+            if (!read)
+                ScanPath::log(&m_result.errors, E::UnableToRead, entry, reason);
         }
         step(i + 1);
     }

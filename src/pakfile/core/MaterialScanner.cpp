@@ -138,9 +138,10 @@ void followMaterialScript(const QString &entry, CScanFoundList &found, const Mat
         ScanPath::log(errors, PakfileError::NestedTooDeeply, entry);
         return;
     }
-    const std::unique_ptr<CScanRecord> record = readFileLines(baseDirectory + entry);
+    QString reason;
+    const std::unique_ptr<CScanRecord> record = readFileLines(baseDirectory + entry, &reason);
     if (!record) {
-        ScanPath::log(errors, readError, entry);
+        ScanPath::log(errors, readError, entry, reason);
         return;
     }
     scanMaterialScript(*record, found, keys, baseDirectory, errors);

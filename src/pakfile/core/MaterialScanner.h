@@ -29,6 +29,7 @@ void scanMaterialScript(const CScanRecord &record, CScanFoundList &found, const 
 
 // Scans the script at base + entry, an entry just added to the list. Nothing
 // happens without a game folder or when the file is not there; a file that is
-// there but cannot be read logs `readError` (with %1 the entry).
+// there but cannot be read (a pipe or a device included: never waited on)
+// logs `readError` (with %1 the entry), followed by why where it did not open.
 void followMaterialScript(const QString &entry, CScanFoundList &found, const MaterialKeys &keys,
                           const QString &baseDirectory, QStringList *errors, const char *readError);

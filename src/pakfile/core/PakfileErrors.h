@@ -7,6 +7,9 @@ namespace PakfileError {
 // particle scanner writes no "/" after the dots.
 inline const char *const UnableToRead = "Read Error: Unable to read \".../%1\"";
 inline const char *const UnableToReadParticleMaterial = "Read Error: Unable to read \"...%1\"";
+// Follows either text above where the file did not open, saying why (%1:
+// the system's reason or the opener's, "a named pipe, not a regular file").
+inline const char *const ReadReason = " (%1)";
 // A path built from a file's contents that would leave the game folder or
 // names no file (empty, "." or ".." parts, an absolute or drive form).
 inline const char *const UnsafePath = "Read Error: Refusing unsafe path \"%1\"";

@@ -8,8 +8,11 @@
 #include "MaterialScanner.h"
 #include "PCFDelegate.h"
 #include "PakfileErrors.h"
+#include "ReadForUser.h"
 #include "ScanPath.h"
 #include "functions.h"
+
+#include <QFile>
 
 namespace {
 
@@ -83,8 +86,13 @@ void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const 
         // A listed particle file that is missing is not recorded.
         if (entry.isNull() || !ScanPath::isFileBelow(baseDirectory, entry) || !found.add(entry))
             continue;
+        QFile file;
+        QString reason;
         CFilePCF document;
-        if (reader.read(baseDirectory + entry, &document)) {
+        if (!ReadForUser::open(file, baseDirectory + entry, &reason)) {
+            found.removeLast();
+            ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
+        } else if (reader.readDevice(&file, &document)) {
             scanParticleSystems(document, found, keys, baseDirectory, QString(), errors);
         } else {
             found.removeLast();
@@ -94,10 +102,12 @@ void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const 
     }
 }
 
-void scanParticleManifestFile(const QString &path, CScanFoundList &found, const MaterialKeys &keys,
-                              const QString &baseDirectory, QStringList *errors)
+bool scanParticleManifestFile(const QString &path, CScanFoundList &found, const MaterialKeys &keys,
+                              const QString &baseDirectory, QStringList *errors, QString *reason)
 {
     QByteArray bytes;
-    if (ScanPath::readWhole(path, bytes))
-        scanParticleManifest(bytes, found, keys, baseDirectory, errors);
+    if (!ScanPath::readWhole(path, bytes, reason))
+        return false;
+    scanParticleManifest(bytes, found, keys, baseDirectory, errors);
+    return true;
 }

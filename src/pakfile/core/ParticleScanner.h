@@ -19,11 +19,14 @@ void scanParticleSystems(const CFilePCF &document, CScanFoundList &found, const 
 
 // Records the particle files that the "file" lines of a map's particle
 // manifest name (a leading "!" dropped) when they are on disk, and scans all
-// their systems. An entry whose file does not read as a particle file is
-// taken out of the list again and the reader's text logged. Needs the game
-// folder: without one nothing is recorded.
+// their systems. An entry whose file does not open (a pipe, a link that is
+// not followed) or does not read as a particle file is taken out of the list
+// again, and why logged. Needs the game folder: without one nothing is
+// recorded.
 void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const MaterialKeys &keys,
                           const QString &baseDirectory, QStringList *errors = nullptr);
-// The same on a file; a file that cannot be read whole is ignored.
-void scanParticleManifestFile(const QString &path, CScanFoundList &found, const MaterialKeys &keys,
-                              const QString &baseDirectory, QStringList *errors = nullptr);
+// The same on a file. False where it cannot be read whole
+// (ScanPath::readWhole), `reason` saying why where it did not open.
+bool scanParticleManifestFile(const QString &path, CScanFoundList &found, const MaterialKeys &keys,
+                              const QString &baseDirectory, QStringList *errors = nullptr,
+                              QString *reason = nullptr);

@@ -3,11 +3,12 @@
 #include "CPath.h"
 #include "CScanFoundList.h"
 #include "CScanRecord.h"
+#include "DurableFile.h"
 #include "PakfileErrors.h"
+#include "ReadForUser.h"
 #include "functions.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QVector>
 
 namespace ScanPath {
@@ -83,22 +84,29 @@ QString admit(const QString &path, const CScanFoundList &found, const QString &b
 
 bool isFileBelow(const QString &baseDirectory, const QString &entry)
 {
-    return !baseDirectory.isEmpty() && QFileInfo(baseDirectory + entry).isFile();
+    if (baseDirectory.isEmpty())
+        return false;
+    const DurableFile::FileState state = DurableFile::stateAt(baseDirectory + entry, true);
+    return state.id.isValid() && !state.isFolder();
 }
 
-void log(QStringList *errors, const char *text, const QString &entry)
+void log(QStringList *errors, const char *text, const QString &entry, const QString &reason)
 {
-    if (errors)
-        errors->append(QString::fromLatin1(text).arg(entry));
+    if (!errors)
+        return;
+    QString line = QString::fromLatin1(text).arg(entry);
+    if (!reason.isEmpty())
+        line += QString::fromLatin1(PakfileError::ReadReason).arg(reason);
+    errors->append(line);
 }
 
-bool readWhole(const QString &path, QByteArray &bytes)
+bool readWhole(const QString &path, QByteArray &bytes, QString *reason)
 {
-    if (!QFileInfo(path).isFile())
+    QFile file;
+    if (!ReadForUser::open(file, path, reason))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (reason)
+        reason->clear();
     const qint64 size = file.size();
     if (size > MaxScriptBytes)
         return false;

@@ -41,14 +41,20 @@ QString resolved(const QString &path, const QString &baseDirectory, CDirectoryLi
 QString admit(const QString &path, const CScanFoundList &found, const QString &baseDirectory,
               QStringList *errors);
 
-// True when a game folder is given and base + entry is a regular file.
+// True when a game folder is given and base + entry names something that
+// is no folder (links followed): a file the scan reads, or names as one it
+// could not read (a pipe, a device, a link it may not follow).
 bool isFileBelow(const QString &baseDirectory, const QString &entry);
 
-// Appends the text, with %1 replaced by the entry, when there is a list.
-void log(QStringList *errors, const char *text, const QString &entry);
+// Appends the text, with %1 replaced by the entry, when there is a list; then
+// the reason in brackets, where one is given.
+void log(QStringList *errors, const char *text, const QString &entry,
+         const QString &reason = QString());
 
-// The whole file when it opens, is a regular file no larger than
-// MaxScriptBytes and reads in full; otherwise false.
-bool readWhole(const QString &path, QByteArray &bytes);
+// The whole file when it opens as ReadForUser opens a file (never waiting on
+// a pipe, never through a link it may not follow), is no larger than
+// MaxScriptBytes and reads in full; otherwise false, with `reason` the
+// opener's where the file did not open (and empty where it did).
+bool readWhole(const QString &path, QByteArray &bytes, QString *reason = nullptr);
 
 } // namespace ScanPath

@@ -44,9 +44,12 @@ void scanSoundScript(const QByteArray &bytes, CScanFoundList &found, const QStri
     }
 }
 
-void scanSoundScriptFile(const QString &path, CScanFoundList &found, const QStringList &soundKeys)
+bool scanSoundScriptFile(const QString &path, CScanFoundList &found, const QStringList &soundKeys,
+                         QString *reason)
 {
     QByteArray bytes;
-    if (ScanPath::readWhole(path, bytes))
-        scanSoundScript(bytes, found, soundKeys);
+    if (!ScanPath::readWhole(path, bytes, reason))
+        return false;
+    scanSoundScript(bytes, found, soundKeys);
+    return true;
 }

@@ -12,5 +12,7 @@ class CScanFoundList;
 // configuration's [soundchars]). Nothing is resolved, tested on disk or
 // reported; a value that would leave the game folder is dropped.
 void scanSoundScript(const QByteArray &bytes, CScanFoundList &found, const QStringList &soundKeys);
-// The same on a file; a file that cannot be read whole is ignored.
-void scanSoundScriptFile(const QString &path, CScanFoundList &found, const QStringList &soundKeys);
+// The same on a file. False where it cannot be read whole
+// (ScanPath::readWhole), `reason` saying why where it did not open.
+bool scanSoundScriptFile(const QString &path, CScanFoundList &found, const QStringList &soundKeys,
+                         QString *reason = nullptr);

@@ -4,6 +4,9 @@
 namespace PCFError {
 // Reading.
 inline const char *const ReadOpen = "Read Error: Unable to open file";
+// The same, with why the file was not opened (the system's reason or the
+// opener's: "a named pipe, not a regular file").
+inline const char *const ReadOpenBecause = "Read Error: Unable to open file (%1)";
 inline const char *const ReadUnsupported = "Read Error: Format recognized but not supported";
 inline const char *const ReadUnknownFormat = "Read Error: Invalid or unrecognized format";
 inline const char *const ReadEmptyDictionary = "Read Error: Empty string dictionary";

@@ -5,13 +5,14 @@
 #include "CSaveFile.h"
 #include "PCFDelegate.h"
 #include "PCFErrors.h"
+#include "PCFListing.h"
 #include "PCFProgressSink.h"
 #include "PCFToolTexts.h"
 #include "functions.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -51,9 +52,13 @@ QStringList PCFManifest::particleFiles(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    return QDir(folder).entryList(
-        {QStringLiteral("*.pcf")},
-        QDir::Files | QDir::Readable | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    const PCFListing listing(folder, PCFListing::Links::Left, PCFListing::Order::ByName);
+    QStringList names;
+    for (const FolderHandle::Entry &entry : listing.entries()) {
+        if (listing.mayRead(entry.name))
+            names << entry.name;
+    }
+    return names;
 }
 
 QByteArray PCFManifest::manifestText(const QStringList &fileNames)
@@ -84,6 +89,7 @@ void PCFManifest::run(const QString &mapPath, const QString &folder, const QStri
 int PCFManifest::load(const QString &folder, const QStringList &fileNames)
 {
     PCFDelegate delegate;
+    const PCFListing listing(folder, PCFListing::Links::Left, PCFListing::Order::ByName);
     if (m_sink)
         m_sink->setRange(0, fileNames.size());
     int done = 0;
@@ -92,13 +98,20 @@ int PCFManifest::load(const QString &folder, const QStringList &fileNames)
         const QString path = folder + QLatin1Char('/') + name;
         if (m_sink)
             m_sink->setLabel(QString::fromLatin1(PCFText::Loading).arg(path));
-        auto *document = new CFilePCF;
-        if (delegate.read(path, document)) {
-            m_records.append({name, document, false});
-            ++loaded;
+        QFile file;
+        QString reason;
+        if (listing.open(file, name, &reason)) {
+            auto *document = new CFilePCF;
+            if (delegate.readDevice(&file, document)) {
+                m_records.append({name, document, false});
+                ++loaded;
+            } else {
+                delete document;
+                log(QString::fromLatin1(PCFText::ItemError).arg(path, delegate.error()), true);
+            }
         } else {
-            delete document;
-            log(QString::fromLatin1(PCFText::ItemError).arg(path, delegate.error()), true);
+            const QString error = QString::fromLatin1(PCFError::ReadOpenBecause).arg(reason);
+            log(QString::fromLatin1(PCFText::ItemError).arg(path, error), true);
         }
         if (m_sink)
             m_sink->setValue(++done);

@@ -24,8 +24,9 @@ public:
     // Beside the map: its path without ".bsp" (any case) followed by
     // "_manifest.txt"; a map path with another suffix keeps it whole.
     static QString manifestPath(const QString &mapPath);
-    // The readable "*.pcf" files of the folder (names only, no links), sorted
-    // by name.
+    // The readable "*.pcf" entries of the folder, neither links nor folders
+    // nor hidden, sorted by name: what load() reads, or names with its reason
+    // where it is no regular file.
     static QStringList particleFiles(const QString &folder);
     // The manifest's bytes for the given particle file names, in order.
     static QByteArray manifestText(const QStringList &fileNames);
@@ -33,7 +34,11 @@ public:
     // The whole run over the names particleFiles gave for the folder.
     void run(const QString &mapPath, const QString &folder, const QStringList &fileNames);
 
-    // The steps of run. load gives the number of files read.
+    // The steps of run. load gives the number of files read. The folder is
+    // listed once more: each name is read only while it is the regular file
+    // that listing found (any regular file, never through a link, where it
+    // found none), so that a pipe or a link put at a name is reported, not
+    // waited on or followed.
     int load(const QString &folder, const QStringList &fileNames);
     // Opens the map read-only and scans its entity lump; false (logged) when
     // the map or its entity lump cannot be read.

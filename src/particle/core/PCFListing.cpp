@@ -1,0 +1,97 @@
+#include "PCFListing.h"
+
+#include "ReadForUser.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString Suffix = QStringLiteral(".pcf");
+
+// FileState::type of a link; elsewhere no entry has it.
+#ifdef Q_OS_UNIX
+constexpr quint32 LinkType = S_IFLNK;
+#else
+constexpr quint32 LinkType = ~0u;
+#endif
+
+} // namespace
+
+PCFListing::PCFListing(const QString &path, Links links, Order order)
+    : m_folder(path)
+{
+    QVector<FolderHandle::Entry> all;
+    if (!m_folder.isOpen()) {
+        m_error = m_folder.openError();
+        return;
+    }
+    if (!m_folder.list(all, &m_error))
+        return;
+    for (const FolderHandle::Entry &entry : std::as_const(all)) {
+        if (taken(entry, links))
+            m_entries.append(entry);
+    }
+    // As a listing sorted by name: without regard to case where asked, the
+    // spelling deciding between names that differ only in case.
+    const Qt::CaseSensitivity first =
+        order == Order::ByNameIgnoringCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    std::sort(m_entries.begin(), m_entries.end(),
+              [first](const FolderHandle::Entry &a, const FolderHandle::Entry &b) {
+                  const int byName = a.name.compare(b.name, first);
+                  return byName != 0 ? byName < 0 : a.name < b.name;
+              });
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_index.insert(m_entries.at(i).name, i);
+}
+
+bool PCFListing::taken(const FolderHandle::Entry &entry, Links links) const
+{
+    // Hidden names stay out, as in any listing of a folder's files.
+    if (entry.name.startsWith(QLatin1Char('.')) ||
+        !entry.name.endsWith(Suffix, Qt::CaseInsensitive) || entry.state.isFolder())
+        return false;
+    if (entry.state.type != LinkType)
+        return true;
+    if (links == Links::Left)
+        return false;
+#ifdef Q_OS_UNIX
+    // A link to nothing or to a folder names no file.
+    struct stat target;
+    return ::fstatat(m_folder.handle(), QFile::encodeName(entry.name).constData(), &target, 0) ==
+               0 &&
+           !S_ISDIR(target.st_mode);
+#else
+    return false;
+#endif
+}
+
+bool PCFListing::mayRead(const QString &name) const
+{
+#ifdef Q_OS_UNIX
+    return ::faccessat(m_folder.handle(), QFile::encodeName(name).constData(), R_OK, 0) == 0;
+#else
+    Q_UNUSED(name)
+    return true;
+#endif
+}
+
+bool PCFListing::open(QFile &file, const QString &name, QString *reason) const
+{
+    if (!m_folder.isOpen() || !m_error.isEmpty()) {
+        if (reason)
+            *reason = m_error;
+        return false;
+    }
+    const int at = m_index.value(name, -1);
+    if (at >= 0 && m_entries.at(at).state.type == LinkType)
+        return ReadForUser::open(file, m_folder, name, reason);
+    return ReadForUser::openListed(
+        file, m_folder, name, at >= 0 ? m_entries.at(at).state.id : DurableFile::FileId(), reason);
+}
