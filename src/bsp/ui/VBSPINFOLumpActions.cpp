@@ -11,6 +11,7 @@
 #include "FolderHandle.h"
 #include "LumpFile.h"
 #include "MainWindowDialogs.h"
+#include "NamedFile.h"
 #include "uifunctions.h"
 
 #include <QFile>
@@ -101,7 +102,7 @@ void VBSPINFO::replaceLump(int index)
     if (path.isEmpty())
         return;
     // Never waited on: a pipe put at the name since it was picked.
-    QFile source;
+    NamedFile source(path);
     if (!FolderHandle::openPath(source, path, QIODevice::ReadOnly)) {
         warn(QString::fromLatin1(E::UnableToOpenFile).arg(path));
         return;

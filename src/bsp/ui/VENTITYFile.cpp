@@ -14,6 +14,7 @@
 #include "EntityMapSource.h"
 #include "FolderHandle.h"
 #include "MainWindowDialogs.h"
+#include "NamedFile.h"
 #include "VEntityListWidgetItem.h"
 #include "VMFReader.h"
 #include "functions.h"
@@ -162,7 +163,7 @@ bool VENTITY::loadLump(const QString &path)
 {
     if (!hasSuffix(path, {"lmp"}))
         return false;
-    QFile file;
+    NamedFile file(path);
     if (!FolderHandle::openPath(file, path, QIODevice::ReadOnly)) {
         warn(QString::fromLatin1(E::EntityUnableToOpenFile));
         return false;
@@ -183,7 +184,7 @@ bool VENTITY::loadMapSource(const QString &path)
         return false;
     // Read-only: a read-write open would create a missing file and fail on
     // a write-protected one.
-    QFile file;
+    NamedFile file(path);
     if (!FolderHandle::openPath(file, path, QIODevice::ReadOnly)) {
         warn(QString::fromLatin1(E::UnableToOpenFile).arg(path));
         return false;

@@ -4,6 +4,7 @@
 #include "CSaveFile.h"
 #include "FolderHandle.h"
 #include "GamedataErrors.h"
+#include "NamedFile.h"
 #include "functions.h"
 
 #include <QFile>
@@ -449,7 +450,7 @@ void Writer::prop(const CDetailProp &prop)
 
 CFileVBSP *readVbspFile(const std::string &path, QString *error)
 {
-    QFile file;
+    NamedFile file(QFile::decodeName(path.c_str()));
     if (path.empty() ||
         !FolderHandle::openPath(file, QFile::decodeName(path.c_str()), QIODevice::ReadOnly)) {
         setError(error, QString::fromLatin1(GamedataError::VbspUnableToOpen));
