@@ -94,6 +94,15 @@ QString kindOf(const FileState &state)
     return QLatin1String(kind);
 }
 
+bool FileState::isLink() const
+{
+#ifdef Q_OS_UNIX
+    return id.isValid() && type == S_IFLNK;
+#else
+    return false;
+#endif
+}
+
 FileState stateOf(int handle)
 {
 #ifdef Q_OS_UNIX

@@ -41,6 +41,7 @@ struct FileState
     quint32 type = 0;
     bool isRegular() const;
     bool isFolder() const;
+    bool isLink() const;
 };
 // The state the system gave in `info`.
 FileState stateFrom(const struct stat &info);

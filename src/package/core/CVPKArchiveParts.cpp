@@ -3,26 +3,12 @@
 #include "PackageErrors.h"
 #include "ReadForUser.h"
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
-
-bool isLink(const DurableFile::FileState &state)
-{
-#ifdef Q_OS_UNIX
-    return state.type == S_IFLNK;
-#else
-    Q_UNUSED(state)
-    return false;
-#endif
-}
 
 // What a part may be found as: a file, or a link ReadForUser then judges.
 bool mayHoldData(const DurableFile::FileState &state)
 {
-    return state.isRegular() || isLink(state);
+    return state.isRegular() || state.isLink();
 }
 
 } // namespace
@@ -70,7 +56,7 @@ QFile *CVPKArchiveParts::part(int index, QString &error)
         // "PAK01_000.VPK" beside "pak01_dir.vpk". A file is opened only while
         // it is the one listed.
         used = entry->name;
-        opened = isLink(entry->state)
+        opened = entry->state.isLink()
                      ? ReadForUser::open(*file, m_folder, used, &reason)
                      : ReadForUser::openListed(*file, m_folder, used, entry->state.id, &reason);
     } else {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -14,13 +15,6 @@
 namespace {
 
 const QString Suffix = QStringLiteral(".pcf");
-
-// FileState::type of a link; elsewhere no entry has it.
-#ifdef Q_OS_UNIX
-constexpr quint32 LinkType = S_IFLNK;
-#else
-constexpr quint32 LinkType = ~0u;
-#endif
 
 } // namespace
 
@@ -57,7 +51,7 @@ bool PCFListing::taken(const FolderHandle::Entry &entry, Links links) const
     if (entry.name.startsWith(QLatin1Char('.')) ||
         !entry.name.endsWith(Suffix, Qt::CaseInsensitive) || entry.state.isFolder())
         return false;
-    if (entry.state.type != LinkType)
+    if (!entry.state.isLink())
         return true;
     if (links == Links::Left)
         return false;
@@ -90,7 +84,7 @@ bool PCFListing::open(QFile &file, const QString &name, QString *reason) const
         return false;
     }
     const int at = m_index.value(name, -1);
-    if (at >= 0 && m_entries.at(at).state.type == LinkType)
+    if (at >= 0 && m_entries.at(at).state.isLink())
         return ReadForUser::open(file, m_folder, name, reason);
     return ReadForUser::openListed(
         file, m_folder, name, at >= 0 ? m_entries.at(at).state.id : DurableFile::FileId(), reason);
