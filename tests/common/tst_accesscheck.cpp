@@ -1,6 +1,8 @@
 #include "AccessCheck.h"
 #include "AccessList.h"
 #include "AccessListSave.h"
+#include "CSaveFile.h"
+#include "ChildRun.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@ private slots:
     void judgedAsTheSystemJudges();
     void unknownGroupsGrantOnlyWhatEveryMixGrants();
     void handedOnListsGiveNobodyARight();
+    void savedFileGivesNoGroupARight_data();
+    void savedFileGivesNoGroupARight();
 };
 
 namespace {
@@ -296,6 +300,58 @@ void TestAccessCheck::handedOnListsGiveNobodyARight()
             }
         }
     }
+}
+
+// The same through a real save by a user who can keep neither owner nor
+// group, judged by the kernel: no mix of groups gains a right, the old
+// owner keeps theirs.
+void TestAccessCheck::savedFileGivesNoGroupARight_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("its group shut out, others rw") << 0606 << QString();
+    QTest::newRow("a named group shut out")
+        << 0646 << "user::rw-,group::r--,group:2001:---,mask::r--,other::rw-";
+}
+
+void TestAccessCheck::savedFileGivesNoGroupARight()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, list);
+    if (::geteuid() != 0)
+        QSKIP("Needs root to judge as other users");
+    constexpr uid_t Owner = 65534, Saver = 1234;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const QByteArray name = QFile::encodeName(path);
+    QFile made(path);
+    QVERIFY(made.open(QIODevice::WriteOnly) && made.write("old") == 3);
+    made.close();
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0 &&
+            ::chown(name.constData(), Owner, list.isEmpty() ? 2001 : 2002) == 0 &&
+            ::chmod(name.constData(), mode_t(mode)) == 0);
+    if (!list.isEmpty()) {
+        const QByteArray bytes = AccessListSave::fromText(list);
+        if (::setxattr(name.constData(), AccessListSave::Attribute, bytes.constData(),
+                       size_t(bytes.size()), 0) != 0)
+            QSKIP("This file system takes no access lists");
+    }
+    const QVector<QVector<quint32>> mixes{{}, {2001}, {Saver}, {2001, Saver}, {2002, Saver}};
+    QVector<int> before;
+    for (const QVector<quint32> &mix : mixes)
+        before << kernelAnswer(path, 1236, mix);
+    const int ownerBefore = kernelAnswer(path, Owner, {});
+    if (before.contains(-1))
+        QSKIP("This machine does not let the test change its user");
+    ChildRun::Limits saver{true};
+    saver.user = Saver;
+    QCOMPARE(ChildRun::run(saver, [&] { return CSaveFile::writeAll(path, "new"); }),
+             ChildRun::Succeeded);
+    for (int i = 0; i < mixes.size(); ++i) {
+        const int after = kernelAnswer(path, 1236, mixes[i]);
+        QVERIFY2((after & ~before[i]) == 0, qPrintable(groupsText(mixes[i])));
+    }
+    QCOMPARE(kernelAnswer(path, Owner, {}), ownerBefore);
 }
 
 QTEST_GUILESS_MAIN(TestAccessCheck)
