@@ -156,6 +156,19 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
         const QByteArray name = pending.takeFirst();
         if (name.isEmpty() || name == ".")
             continue;
+        // A folder on the way is entered at once: only a name that opens as
+        // none (a link, a file, nothing) is looked at more closely.
+        const int folderThere =
+            onlyTrailing(pending)
+                ? -1
+                : ::openat(folder.m_handle, name.constData(), FolderFlags | O_NOFOLLOW);
+        if (folderThere >= 0) {
+            ::close(folder.m_handle);
+            folder.m_handle = folderThere;
+            at = joined(at, name);
+            guide.entered(folderThere);
+            continue;
+        }
         struct stat info;
         if (::fstatat(folder.m_handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && onlyTrailing(pending))
