@@ -50,7 +50,8 @@ std::optional<QByteArray> read(int handle, const char *attribute)
     // The size first; a list that grows meanwhile is asked for again.
     for (int tries = 0; handle >= 0 && tries < 4; ++tries) {
         const ssize_t size = readList(handle, attribute, nullptr, 0);
-        if (size < 0 && (errno == ENODATA || errno == ENOTSUP))
+        // No list, or a file system that keeps none.
+        if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS))
             return QByteArray();
         if (size <= 0 || size > MaxSize)
             return size == 0 ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
