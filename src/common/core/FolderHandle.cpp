@@ -158,10 +158,9 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
             continue;
         // A folder on the way is entered at once: only a name that opens as
         // none (a link, a file, nothing) is looked at more closely.
-        const int folderThere =
-            onlyTrailing(pending)
-                ? -1
-                : ::openat(folder.m_handle, name.constData(), FolderFlags | O_NOFOLLOW);
+        const int folderThere = onlyTrailing(pending) ? -1
+                                                      : ::openat(folder.m_handle, name.constData(),
+                                                                 FolderFlags | O_NOFOLLOW);
         if (folderThere >= 0) {
             ::close(folder.m_handle);
             folder.m_handle = folderThere;
