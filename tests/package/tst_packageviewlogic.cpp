@@ -51,6 +51,8 @@ class TestPackageViewLogic : public QObject
 private slots:
     void searchModes_data();
     void searchModes();
+    void dotlessI_data();
+    void dotlessI();
     void searchTooComplex();
     void expressionTranslation_data();
     void expressionTranslation();
@@ -255,6 +257,12 @@ void TestPackageViewLogic::searchModes_data()
     row("regex set Kelvin sign (new)", regex, false, "[K]", "\u212A", true);
     row("regex negated set takes no case of its own", regex, false, "[^k]", "\u212A", false);
     row("regex class in a set, no case", regex, false, "^[\\dK]+$", "1k\u212A", true);
+    // A set with \S or \W goes to the engine as one item: no backtracking
+    // into its branches under a star.
+    row("regex set with \\S under a star", regex, false, "[\\Sa-z]*(?=x)",
+        "materials/brick/wall01_worn_and_cracked_stone_face_0123456789.vtf", false);
+    row("regex set with \\S before a back reference", regex, true, "[\\Sa-z]*(\\w)\\1",
+        "models/props_c17/a_b_c_d_e_f_g_h_i_j_k_l_m_n.mdl", false);
     row("root folder", sub, false, "roo", "root", true);
     row("empty query", sub, false, "", "root", false);
     row("unknown mode is substring", 9, false, "ick", "brick", true);
@@ -272,6 +280,43 @@ void TestPackageViewLogic::searchModes()
     // Every expression here is decided, by the search's matchers or by the
     // engine within its limits.
     QVERIFY(!search.failed());
+}
+
+// Case not counting, the search's sets take the dotless i where they hold
+// "I", as the former class did, in every way the search matches.
+void TestPackageViewLogic::dotlessI_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("query");
+    // Which of "\u0131 I i \u0130 x" match.
+    QTest::addColumn<QString>("matched");
+    const int wild = CPackageSearch::Wildcard, regex = CPackageSearch::RegularExpression;
+    for (const int mode : {wild, regex}) {
+        const char *in = mode == wild ? "wildcard " : "regex ";
+        QTest::newRow(QByteArray(in) + "[I]") << mode << "[I]" << QString::fromUtf8("\u0131Ii");
+        QTest::newRow(QByteArray(in) + "[A-Z]")
+            << mode << "[A-Z]" << QString::fromUtf8("\u0131Iix");
+        QTest::newRow(QByteArray(in) + "I") << mode << "I" << QString::fromUtf8("Ii");
+    }
+    QTest::newRow("regex [^I]") << regex << "[^I]" << QString::fromUtf8("\u0130x");
+    QTest::newRow("regex [^A-Z]") << regex << "[^A-Z]" << QString::fromUtf8("\u0130");
+    QTest::newRow("wildcard [^I]") << wild << "[^I]" << QString::fromUtf8("\u0130x");
+    QTest::newRow("engine [I](?=.*)") << regex << "[I](?=.*)" << QString::fromUtf8("\u0131Ii");
+    QTest::newRow("engine [^I](?=.*)") << regex << "[^I](?=.*)" << QString::fromUtf8("\u0130x");
+}
+
+void TestPackageViewLogic::dotlessI()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, query);
+    QFETCH(QString, matched);
+    const CPackageSearch search(query, mode, false);
+    QString found;
+    for (const QChar c : QString::fromUtf8("\u0131Ii\u0130x")) {
+        if (search.matches(QString(c)))
+            found += c;
+    }
+    QCOMPARE(found, matched);
 }
 
 void TestPackageViewLogic::searchTooComplex()
@@ -317,7 +362,7 @@ void TestPackageViewLogic::expressionTranslation_data()
     row("groups", "(a)(?:b)(?=c)(?!d)", "(a)(?:b)(?=c)(?!d)");
     row("back references", "(a\\1)\\2\\3(b)\\1", "(a\\1)(?(2)\\2)(?:)(b)(?(1)\\1)");
     row("sets", "[^a-c\\dx-\\W][\\S\\w][z-a-]",
-        "(?!(?:[a-c\\p{Nd}x\\x{2d}]|[^\\p{L}\\p{N}\\p{M}_])).(?:[\\p{L}\\p{N}\\p{M}_]|[^\\t-\\r\\x{"
+        "(?!(?>[a-c\\p{Nd}x\\x{2d}]|[^\\p{L}\\p{N}\\p{M}_])).(?>[\\p{L}\\p{N}\\p{M}_]|[^\\t-\\r\\x{"
         "85}"
         "\\p{Z}])(?:[a-z\\x{2d}])");
     row("classes", "\\d\\D\\s\\S\\w\\W",
@@ -413,6 +458,10 @@ void TestPackageViewLogic::fileMasks_data()
     row("/ in a set", "[a/]", "a", -1);
     row("set left open", "*[a", "[a", -1);
     row("lone surrogate", QString("a") + QChar(0xD800), "a", -1);
+    // The toolkit's reading, not the former class's: no set pairs the
+    // dotless i with "I".
+    row("dotless i, [I]", "[I]", QString::fromUtf8("\u0131"), 0);
+    row("dotless i, [^I]", "[^I]", QString::fromUtf8("\u0131"), 1);
 }
 
 void TestPackageViewLogic::fileMasks()

@@ -85,7 +85,7 @@ CPackageSearch::CPackageSearch(const QString &query, int mode, bool caseSensitiv
                 QRegularExpression::DotMatchesEverythingOption;
             if (m_case == Qt::CaseInsensitive)
                 options |= QRegularExpression::CaseInsensitiveOption;
-            m_expression = QRegularExpression(SearchSyntax::toPcre(expression), options);
+            m_expression = QRegularExpression(SearchSyntax::toPcre(expression, m_case), options);
             // The old syntax takes it; the engine's own bounds do not.
             m_failed = !m_expression.isValid();
         }

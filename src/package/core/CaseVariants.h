@@ -35,4 +35,17 @@ bool anyOther(char32_t folded, Test test)
     return false;
 }
 
+// The dotless i, whose uppercase is "I" but whose simple folding is itself.
+constexpr char32_t DotlessI = 0x131;
+
+// The former expression class took a character into a set, case not
+// counting, where the set held its lowercase or its uppercase. Beyond the
+// cases of one folding that pairs one character more below U+30000: the
+// dotless i with "I". Whether `test` holds for such a further case of `c`.
+template <typename Test>
+bool anyFormerCase(char32_t c, Test test)
+{
+    return c == DotlessI && test(U'I');
+}
+
 } // namespace CaseVariants

@@ -336,8 +336,10 @@ bool RegExpMatcher::setHolds(const SetTest &set, char32_t code) const
         }
         return false;
     };
-    // Without case, a set takes a character when it holds any of its cases.
-    return holds(code) || (m_fold && CaseVariants::anyOther(code, holds));
+    // Without case, a set takes a character when it holds any of its cases,
+    // as the former class paired them.
+    return holds(code) || (m_fold && (CaseVariants::anyOther(code, holds) ||
+                                      CaseVariants::anyFormerCase(code, holds)));
 }
 
 bool RegExpMatcher::passes(const Step &step, const Code &code) const

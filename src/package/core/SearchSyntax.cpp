@@ -1,5 +1,7 @@
 #include "SearchSyntax.h"
 
+#include "CaseVariants.h"
+
 #include <QStringList>
 
 #include <utility>
@@ -418,8 +420,9 @@ void classTexts(char16_t letter, QString &items, QString &single)
 class Printer
 {
 public:
-    explicit Printer(int groups)
+    Printer(int groups, Qt::CaseSensitivity cs)
         : m_groups(groups)
+        , m_caseless(cs == Qt::CaseInsensitive)
     {}
 
     QString print(const Node &node) const
@@ -482,13 +485,19 @@ public:
     }
 
 private:
-    static QString set(const Node &node)
+    QString set(const Node &node) const
     {
         QString body;
         QStringList others; // \S and \W, which have no form inside a set
         for (const SetItem &item : node.items) {
             if (!item.isClass) {
                 body += setRange(item.first, item.last);
+                // The engine pairs no further cases than simple folding.
+                if (m_caseless &&
+                    CaseVariants::anyFormerCase(CaseVariants::DotlessI, [&item](char32_t c) {
+                        return qMin(item.first, item.last) <= c && c <= qMax(item.first, item.last);
+                    }))
+                    body += literal(CaseVariants::DotlessI);
                 continue;
             }
             QString items, single;
@@ -501,13 +510,17 @@ private:
         QStringList parts = others;
         if (!body.isEmpty())
             parts.prepend(QLatin1Char('[') + body + QLatin1Char(']'));
-        const QString any = parts.isEmpty()
-                                ? QLatin1String(Nothing)
-                                : QLatin1String("(?:") + parts.join(QLatin1Char('|')) + ')';
+        // Each branch takes one character: atomic, so that the engine never
+        // tries the others again under a repeat.
+        const QString any = parts.isEmpty() ? QLatin1String(Nothing)
+                            : parts.size() == 1
+                                ? QLatin1String("(?:") + parts.front() + ')'
+                                : QLatin1String("(?>") + parts.join(QLatin1Char('|')) + ')';
         return node.negated ? QLatin1String("(?!") + any + QLatin1String(").") : any;
     }
 
     int m_groups = 0;
+    bool m_caseless = false;
 };
 
 } // namespace
@@ -592,17 +605,17 @@ RegExp parseRegExp(const QString &expression)
     return parsed;
 }
 
-QString toPcre(const RegExp &expression)
+QString toPcre(const RegExp &expression, Qt::CaseSensitivity cs)
 {
     if (!expression.valid)
         return QString();
-    const QString text = Printer(expression.groups).print(expression.root);
+    const QString text = Printer(expression.groups, cs).print(expression.root);
     return text.isNull() ? QLatin1String("") : text;
 }
 
-QString regExpToPcre(const QString &expression)
+QString regExpToPcre(const QString &expression, Qt::CaseSensitivity cs)
 {
-    return toPcre(parseRegExp(expression));
+    return toPcre(parseRegExp(expression), cs);
 }
 
 } // namespace SearchSyntax

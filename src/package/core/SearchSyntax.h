@@ -36,7 +36,9 @@
 // when it holds any case of it ("[K]" takes the Kelvin sign, "[a-z]" takes
 // the long s). This only adds matches, but for negated sets, which take
 // none of those cases ("[^k]" does not take the Kelvin sign, "[^a-z]" not
-// the long s).
+// the long s). A set also takes the dotless i where it holds "I", its
+// uppercase, as the former class did ("[I]" and "[A-Z]" take it, "[^I]"
+// does not), though no folding pairs them; the plain "I" does not.
 namespace SearchSyntax {
 
 // One element of a set: a range of characters (it may run backwards; a
@@ -92,11 +94,12 @@ struct RegExp
 RegExp parseRegExp(const QString &expression);
 
 // The pattern for QRegularExpression (to be used with its
-// DotMatchesEverythingOption), or a null string for an invalid expression.
-QString toPcre(const RegExp &expression);
+// DotMatchesEverythingOption, and its CaseInsensitiveOption where `cs` says
+// so), or a null string for an invalid expression.
+QString toPcre(const RegExp &expression, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // parseRegExp() and toPcre() in one.
-QString regExpToPcre(const QString &expression);
+QString regExpToPcre(const QString &expression, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // A wildcard pattern as the former class read it, in its regular expression
 // syntax (a backslash is a character of the name and quotes the next one).

@@ -12,6 +12,7 @@ using CodePoints::take;
 
 WildcardMatcher::WildcardMatcher(const QString &wildcard, Qt::CaseSensitivity cs, Syntax syntax)
     : m_fold(cs == Qt::CaseInsensitive)
+    , m_formerCases(m_fold && syntax == Syntax::Search)
 {
     m_valid = syntax == Syntax::FileMask ? readMask(wildcard) : readSearch(wildcard);
     if (!m_valid)
@@ -199,8 +200,10 @@ bool WildcardMatcher::inSet(const Test &set, char32_t code) const
         }
         return false;
     };
-    // Without case, a set takes a character when it holds any of its cases.
-    return holds(code) || (m_fold && CaseVariants::anyOther(code, holds));
+    // Without case, a set takes a character when it holds any of its cases,
+    // in the search's syntax as the former class paired them.
+    return holds(code) || (m_fold && CaseVariants::anyOther(code, holds)) ||
+           (m_formerCases && CaseVariants::anyFormerCase(code, holds));
 }
 
 bool WildcardMatcher::passes(const Test &test, char32_t code) const

@@ -96,6 +96,8 @@ private:
     std::vector<int> m_segmentEnds; // where each segment's tests end
     std::vector<Range> m_ranges;    // the sets' ranges
     bool m_fold = false;
+    // Sets take the further cases the former class took (the search's).
+    bool m_formerCases = false;
     bool m_valid = false;
     bool m_never = false; // a test no character passes
     // A star at the start, at the end.

@@ -24,7 +24,8 @@ int fuzzOne(const QByteArray &input)
     const CPackageSearch search(expression, CPackageSearch::RegularExpression, caseSensitive);
     const bool found = search.matches(name);
 
-    const QString pcre = SearchSyntax::regExpToPcre(expression);
+    const QString pcre = SearchSyntax::regExpToPcre(
+        expression, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     bool expected = false;
     if (!expression.isEmpty() && !pcre.isNull()) {
         QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
@@ -57,5 +58,9 @@ QList<QByteArray> fuzzSeeds()
         input(true, "(\\x41|\\0102)+\\1", "ABAB"),
         input(false, "^brick(?!\\.vtf)|\\.v[mt][tf]$", "brick.vmt"),
         input(true, QString::fromUtf8("^.\U0001F600[\U0001F600-\U0001F64F]?$"),
-              QString::fromUtf8("x\U0001F600\U0001F601"))};
+              QString::fromUtf8("x\U0001F600\U0001F601")),
+        // Sets with class items under a star, for the engine.
+        input(false, "[\\Sa-z]*(?=x)", "materials/brick/wall01x.vtf"),
+        input(true, "[\\W\\d]*(\\w)\\1", "models/-9--zz.mdl"),
+        input(false, "[A-Z](?=.*)[^I]", QString::fromUtf8("\u0131\u0131x"))};
 }

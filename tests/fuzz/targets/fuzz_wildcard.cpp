@@ -60,7 +60,8 @@ bool steps(const QString &rx, bool caseSensitive, std::vector<Step> &out)
         } else if (QChar::isHighSurrogate(c) && end < n && rx[end].isLowSurrogate()) {
             ++end;
         }
-        const QString pcre = SearchSyntax::regExpToPcre(rx.mid(i, end - i));
+        const QString pcre = SearchSyntax::regExpToPcre(
+            rx.mid(i, end - i), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
         Step step;
         step.one =
             QRegularExpression(QLatin1String("\\A(?:") + pcre + QLatin1String(")\\z"), options);
