@@ -183,7 +183,8 @@ void TestVTFMass::selection_data()
 {
     // The filter (mode digit and text), switches (recursive, preserve,
     // overwrite), the sources (the first one's extension is the source
-    // format), the outputs, and how many "Destination exists" lines.
+    // format), the outputs, how many "Destination exists" lines, and any
+    // other line.
     QTest::addColumn<QString>("row");
     const char *jpegs = "a.jpg b.JPG c.jpg.bak d.jpeg";
     const char *walls = "brickwall_01.png WALL.png wallpaper.png";
@@ -206,6 +207,13 @@ void TestVTFMass::selection_data()
     QTest::newRow("mask ] first, range") << "0[]a-c]x||]x.png bx.png dx.png|]x.vtf bx.vtf|0";
     QTest::newRow("mask specials plain") << "0a(1)+{2}$*||a(1)+{2}$.png a1.png|a(1)+{2}$.vtf|0";
     QTest::newRow("substring is a mask") << "1a?c||xabcx.png ac.png|xabcx.vtf|0";
+    // A name the expression engine gives up on is said, not taken for a
+    // name that does not match.
+    const QString undecided = "xa" + QString(60, 'y');
+    QTest::newRow("regex the engine cannot decide")
+        << QString("2(.*.*.*.*.*.*a.)\\1||%1.png axax.png|axax.vtf|0|Request Error: The "
+                   "expression \"(.*.*.*.*.*.*a.)\\1\" is too complex to match \".../%1.png\"")
+               .arg(undecided);
 }
 
 void TestVTFMass::selection()
@@ -226,7 +234,10 @@ void TestVTFMass::selection()
     const QStringList lines = run(options);
     QCOMPARE(folder.files(QStringLiteral("out")), part[3].split(QLatin1Char(' ')));
     QCOMPARE(lines.filter(QStringLiteral("Destination exists for \".../")).size(), part[4].toInt());
-    QCOMPARE(lines.size(), part[4].toInt());
+    const QStringList other = part.mid(5);
+    QCOMPARE(lines.size(), part[4].toInt() + other.size());
+    for (const QString &line : other)
+        QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
 }
 
 void TestVTFMass::imageToTexture()

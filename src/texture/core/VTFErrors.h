@@ -82,4 +82,8 @@ inline const char *const UnableToWrite = "Write Error: Unable to write %1";
 // A format change the texture refused (a source in a format that does not
 // decode); the file is not written.
 inline const char *const UnableToConvert = "Write Error: Unable to convert %1";
+// The expression engine gave up on a name (its match limit): the file is
+// left, and said to be, rather than taken for one that does not match.
+inline const char *const TooComplex = "Request Error: The expression \"%1\" is too complex to "
+                                      "match %2";
 } // namespace VTFMassText

@@ -240,13 +240,16 @@ void VTFMassConverter::visitDirectory(int index)
         m_folder->makePath(QDir(m_source).relativeFilePath(path));
 }
 
-bool VTFMassConverter::matches(const QString &name) const
+VTFMassConverter::Match VTFMassConverter::matchOf(const QString &name) const
 {
     const QFileInfo file(name);
-    return file.suffix().compare(m_options.sourceFormat, Qt::CaseInsensitive) == 0 &&
-           (m_options.filterMode == VTFMassOptions::RegEx
-                ? m_pattern.match(file.completeBaseName()).hasMatch()
-                : m_mask.matchesWhole(file.completeBaseName()));
+    if (file.suffix().compare(m_options.sourceFormat, Qt::CaseInsensitive) != 0)
+        return Match::No;
+    if (m_options.filterMode != VTFMassOptions::RegEx)
+        return m_mask.matchesWhole(file.completeBaseName()) ? Match::Yes : Match::No;
+    // A match or resource limit leaves the match invalid: not a "no".
+    const QRegularExpressionMatch match = m_pattern.match(file.completeBaseName());
+    return !match.isValid() ? Match::Undecided : match.hasMatch() ? Match::Yes : Match::No;
 }
 
 QString VTFMassConverter::outputDirectory(const QString &relativePath) const
@@ -272,7 +275,7 @@ void VTFMassConverter::claimOutputs(const QVector<VTFMassListing::Item> &items)
     // other outputs go to the first source that names them.
     QVector<QPair<QString, QString>> others;
     for (const VTFMassListing::Item &item : items) {
-        if (item.isFolder() || !matches(item.entry.name))
+        if (item.isFolder() || matchOf(item.entry.name) != Match::Yes)
             continue;
         const QString output = outputFor(QDir(m_source).relativeFilePath(item.path));
         if (output == item.path)
@@ -295,7 +298,11 @@ bool VTFMassConverter::outputTaken(const QString &output, const QString &source)
 void VTFMassConverter::convertFile(int index)
 {
     const VTFMassListing::Item &item = m_listing->items().at(index);
-    if (!matches(item.entry.name))
+    const Match match = matchOf(item.entry.name);
+    if (match == Match::Undecided && m_sink)
+        m_sink->log(QString::fromLatin1(VTFMassText::TooComplex)
+                        .arg(m_options.filterText, quotedSource(item.path)));
+    if (match != Match::Yes)
         return;
     // In a folder that was not entered: said once, for the folder.
     const FolderHandle *folder = m_listing->holder(index);

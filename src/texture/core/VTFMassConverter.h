@@ -90,9 +90,17 @@ private:
     // The folder item `index` of the listing, entered for the items after it.
     void visitDirectory(int index);
     // The per-file steps for the file item `index`: skipped silently unless
-    // its extension and name match.
+    // its extension and name match; a name the filter cannot decide is said.
     void convertFile(int index);
-    bool matches(const QString &name) const;
+    // How a name fares with the filter: the expression engine may give up
+    // on a name (its match limit) and decide nothing.
+    enum class Match
+    {
+        No,
+        Yes,
+        Undecided,
+    };
+    Match matchOf(const QString &name) const;
     // The output of a file's conversion (not for split exports).
     QString outputFor(const QString &relativePath) const;
     QString outputDirectory(const QString &relativePath) const;
