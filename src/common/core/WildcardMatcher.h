@@ -5,8 +5,9 @@
 
 #include <vector>
 
-// A wildcard of the package search (the syntax SearchSyntax.h describes)
-// matched with no backtracking. Stars cut it into segments of one-character
+// A wildcard of the package search (the syntax the search's SearchSyntax.h
+// describes) or a file mask of the bulk converter, matched with no
+// backtracking. Stars cut it into segments of one-character
 // tests; since the search is not anchored, a name matches when each segment
 // occurs after the one before, and taking each at its first place finds a
 // match whenever there is one. The work is at most the name's length times
