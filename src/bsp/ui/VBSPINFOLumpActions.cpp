@@ -134,8 +134,12 @@ void VBSPINFO::replaceLump(int index)
         warn(error);
         return;
     }
+    // The open said these already; the save says what else it has to.
+    const QStringList said = map.warnings();
     FlushSyncronizer progress;
-    if (!map.flush(&progress)) {
+    if (map.flush(&progress)) {
+        progress.sayWarnings(said);
+    } else {
         // The table shows the map on disk, which keeps its four-CC.
         map.setLumpFourCC(
             index, QByteArray(reinterpret_cast<const char *>(before.fourCC), sizeof before.fourCC));

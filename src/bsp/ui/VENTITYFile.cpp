@@ -12,6 +12,7 @@
 #include "CSaveFile.h"
 #include "EntityLump.h"
 #include "EntityMapSource.h"
+#include "FlushSyncronizer.h"
 #include "FolderHandle.h"
 #include "MainWindowDialogs.h"
 #include "NamedFile.h"
@@ -255,7 +256,10 @@ bool VENTITY::saveToMap(const QString &path)
         warn(map.lastError());
         return false;
     }
-    if (!map.flush(nullptr)) {
+    // The open said these already; the save says what else it has to.
+    const QStringList said = map.warnings();
+    FlushSyncronizer flushed;
+    if (!map.flush(&flushed)) {
         // The map on disk is as it was; say why the new one is not.
         QString message = QString::fromLatin1(E::SaveIncomplete);
         if (!map.lastError().isEmpty())
@@ -263,6 +267,7 @@ bool VENTITY::saveToMap(const QString &path)
         warn(message);
         return false;
     }
+    flushed.sayWarnings(said);
     return true;
 }
 

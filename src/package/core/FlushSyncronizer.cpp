@@ -1,5 +1,7 @@
 #include "FlushSyncronizer.h"
 
+#include <QDebug>
+
 FlushSyncronizer::FlushSyncronizer(QObject *parent)
     : QObject(parent)
 {
@@ -83,4 +85,12 @@ void FlushSyncronizer::reset()
     m_canceled = false;
     m_failed = false;
     m_finished = false;
+}
+
+void FlushSyncronizer::sayWarnings(const QStringList &said) const
+{
+    for (const FlushMessage &message : m_messages) {
+        if (!message.isError && !said.contains(message.text))
+            qWarning().noquote() << message.text;
+    }
 }

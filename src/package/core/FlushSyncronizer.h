@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // One message produced by a flush.
 struct FlushMessage
@@ -29,6 +30,13 @@ public:
     int itemsFailed() const { return m_itemsFailed.loadRelaxed(); }
     int messageCount() const { return m_messageCount.loadRelaxed(); }
     const QList<FlushMessage> &messages() const { return m_messages; }
+    // Says each warning among the messages on the warning channel, which the
+    // output pane shows: for a window whose save succeeded, since a flush
+    // says nothing there itself (where the old map went, that the map was
+    // reopened read-only, what the new map's open warns about). Those among
+    // `said` (what the save's own open of the map said already) are not
+    // said again.
+    void sayWarnings(const QStringList &said = QStringList()) const;
     bool isCanceled() const { return m_canceled; }
     bool isFailed() const { return m_failed; }
     bool isFinished() const { return m_finished; }

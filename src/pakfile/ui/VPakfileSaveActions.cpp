@@ -185,6 +185,7 @@ void VPakfile::fileSave()
     showProgress(progress);
 
     if (m_delegate->flush(&syncronizer)) {
+        syncronizer.sayWarnings();
         // Deleted entries are gone and the rest renumbered in pakfile order.
         m_commentChanged = false;
         fillPakfileTable();

@@ -12,6 +12,7 @@
 #include "ScanConfiguration.h"
 #include "VPakfile.h"
 #include "VScanTableWidgetItem.h"
+#include "WarningLog.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -86,11 +87,16 @@ void select(QTableWidget *rows, const QStringList &names)
     }
 }
 
-// The editor's maps fail to save at this step of the flush (-1: none).
+// The editor's maps fail to save at this step of the flush (-1: none), at
+// this item of it (-1: any).
 int faultAt = -1;
+int faultItem = -1;
 struct FaultyMap : CDelegateBSP
 {
-    bool flushFault(FlushStep at, int) const override { return int(at) == faultAt; }
+    bool flushFault(FlushStep at, int item) const override
+    {
+        return int(at) == faultAt && (faultItem < 0 || item == faultItem);
+    }
 };
 struct FaultyEditor : VPakfile
 {
@@ -197,6 +203,7 @@ private slots:
         m.lumps[43] = QByteArray("a\0", 2);
         m_map.reset(new MapFile(m.build()));
         faultAt = -1;
+        faultItem = -1;
         m_editor.reset(new FaultyEditor);
         QVERIFY(m_editor->open(m_map->path()));
         m_rows = m_editor->findChild<QTableWidget *>("pakfileTable");
@@ -355,6 +362,21 @@ private slots:
         script.files({good}).pick(componentOf(good, "materials"));
         m_editor->pakAdd();
         QVERIFY(m_editor->delegate()->findFile("materials/my brick/wall 01.vmt"));
+    }
+
+    // A save that succeeds says its warnings in the output pane: here that
+    // the map could only be opened again read-only.
+    void savesSayTheirWarnings()
+    {
+        faultAt = int(CDelegateBSP::FlushStep::Reopen);
+        faultItem = 0;
+        select(m_rows, {"readme.txt"});
+        m_editor->pakFileDeleteToggle();
+        WarningLog log;
+        Script saving;
+        m_editor->fileSave();
+        QVERIFY(saving.said.isEmpty());
+        QCOMPARE(WarningLog::lines(), QStringList{PackageErrors::Bsp::ReopenedReadOnly});
     }
 
     // After a delete, an add and a comment edit, the saved map reads back in a
