@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -42,6 +43,21 @@ inline bool file(const QString &at, const QByteArray &bytes, bool others = false
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
            (out.close(), true) &&
            (!others || ::chown(QFile::encodeName(at).constData(), Nobody, Nobody) == 0);
+}
+
+// The map `path` made nobody's in its folder, made open to all and sticky as
+// /tmp, where another user (65533) holds both of the names a backup of
+// nobody's would take: a save by nobody keeps the old map under a fresh name.
+inline bool othersHoldTheBackupNames(const QString &path)
+{
+    for (const QString &name :
+         {path + ".backup", path + "." + QString::number(Nobody) + ".backup"}) {
+        if (!file(name, "theirs") ||
+            ::chown(QFile::encodeName(name).constData(), 65533, 65533) != 0)
+            return false;
+    }
+    return share(QFileInfo(path).path()) &&
+           ::chown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0;
 }
 
 // "<name>=<bytes>" of each file in `folder`, by name: what a private folder

@@ -1,6 +1,7 @@
 #include "BspErrors.h"
 #include "BspFixture.h"
 #include "CConfig.h"
+#include "ChildRun.h"
 #include "PackageErrors.h"
 #include "PlantedNames.h"
 #include "ScriptedPrompt.h"
@@ -42,6 +43,7 @@ private slots:
     void replaceAcceptsOrRefuses();
     void writeProtectedMapIsShownNotReplaced();
     void savesSayTheirWarnings();
+    void saveSaysWhereTheOldMapWent();
 };
 
 void TestVBSPInfo::showsTheDirectory_data()
@@ -298,6 +300,37 @@ void TestVBSPInfo::savesSayTheirWarnings()
     QCOMPARE(WarningLog::lines(),
              QStringList{PackageErrors::Bsp::hiddenPakfileFile("a.txt", "A.TXT")});
     QCOMPARE(storedLump(path, 40), pakfile);
+}
+
+// Saved by a user whose sticky folder holds another user's files at both of
+// the backup's names, the old map is kept under a fresh name, and the output
+// pane says which.
+void TestVBSPInfo::saveSaysWhereTheOldMapWent()
+{
+    if (::geteuid() != 0)
+        QSKIP("Needs files of other users: run as root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.bsp")), raw = dir.filePath("p.raw");
+    const QByteArray original = map(20).build();
+    QVERIFY(writeFile(path, original) && writeFile(raw, "xyz") &&
+            PlantedNames::othersHoldTheBackupNames(path));
+    ChildRun::Limits nobody{true};
+    const ChildRun::Result result = ChildRun::run(nobody, [&] {
+        VBSPINFO window(path);
+        ScriptedPrompt script;
+        script.button = QStringLiteral("replaceButton");
+        script.files = QStringList{raw};
+        WarningLog log;
+        window.lumpHeaderSectionClicked(1);
+        const QString told = WarningLog::lines().value(0);
+        const QString kept = told.section(QLatin1Char('"'), 1, 1);
+        return script.warnings.isEmpty() && WarningLog::lines().size() == 1 &&
+               told == PackageErrors::Bsp::backupElsewhere(kept) && readFile(kept) == original;
+    });
+    if (result == ChildRun::Unavailable)
+        QSKIP("This machine does not let the test change its user");
+    QCOMPARE(result, ChildRun::Succeeded);
+    QCOMPARE(storedLump(path, 1), QByteArray("xyz"));
 }
 
 QTEST_MAIN(TestVBSPInfo)

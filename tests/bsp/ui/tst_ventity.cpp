@@ -1,7 +1,9 @@
 #include "BspErrors.h"
 #include "BspFixture.h"
 #include "CConfig.h"
+#include "ChildRun.h"
 #include "PackageErrors.h"
+#include "PlantedNames.h"
 #include "SaveLock.h"
 #include "ScriptedPrompt.h"
 #include "VENTITY.h"
@@ -80,6 +82,7 @@ private slots:
     void filters_data();
     void filters();
     void edits();
+    void saveSaysWhereTheOldMapWent();
 
 private:
     QTemporaryDir m_dir;
@@ -445,6 +448,37 @@ void TestVEntity::edits()
     window.entityAdd();
     QCOMPARE(labels(window), AllLabels + QStringLiteral(",info_null"));
     QCOMPARE(current(), QStringLiteral("classname=info_null"));
+}
+
+// Saved by a user whose sticky folder holds another user's files at both of
+// the backup's names, the old map is kept under a fresh name, and the output
+// pane says which.
+void TestVEntity::saveSaysWhereTheOldMapWent()
+{
+    if (::geteuid() != 0)
+        QSKIP("Needs files of other users: run as root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.bsp"));
+    const QByteArray original = readFile(m_map);
+    QVERIFY(writeFile(path, original) && PlantedNames::othersHoldTheBackupNames(path));
+    ChildRun::Limits nobody{true};
+    const ChildRun::Result result = ChildRun::run(nobody, [&] {
+        ScriptedPrompt script;
+        VENTITY window(nullptr, path);
+        window.entityList()->setCurrentRow(1);
+        window.entityDelete();
+        script.buttons[QStringLiteral("New entity lump smaller than original lump. Preserve "
+                                      "original lump size?")] = QMessageBox::No;
+        WarningLog log;
+        const QString told = window.fileSave() ? WarningLog::lines().value(0) : QString();
+        const QString kept = told.section(QLatin1Char('"'), 1, 1);
+        return WarningLog::lines().size() == 1 &&
+               told == PackageErrors::Bsp::backupElsewhere(kept) && readFile(kept) == original;
+    });
+    if (result == ChildRun::Unavailable)
+        QSKIP("This machine does not let the test change its user");
+    QCOMPARE(result, ChildRun::Succeeded);
+    QVERIFY(readFile(path) != original);
 }
 
 QTEST_MAIN(TestVEntity)
