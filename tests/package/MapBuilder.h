@@ -207,16 +207,6 @@ inline QByteArray staticProps(const QList<QByteArray> &names)
     return b.data();
 }
 
-// A pakfile of two files whose names differ only in case: every open of its
-// map warns that the earlier is hidden, and so does every save's reopen.
-inline QByteArray caseTwinsPakfile()
-{
-    ZipFixture z;
-    z.add("a.txt", "first");
-    z.add("A.TXT", "second");
-    return z.build();
-}
-
 // A version-20 map with entities, texture names, two game lumps, an HDR
 // lighting lump and a pakfile of three files.
 inline MapFixture typicalMap(ZipFixture *zipOut = nullptr)

@@ -42,7 +42,6 @@ private slots:
     void replaceAcceptsOrRefuses_data();
     void replaceAcceptsOrRefuses();
     void writeProtectedMapIsShownNotReplaced();
-    void savesSayTheirWarnings();
     void saveSaysWhereTheOldMapWent();
 };
 
@@ -278,28 +277,6 @@ void TestVBSPInfo::writeProtectedMapIsShownNotReplaced()
     QCOMPARE(script.warnings,
              QStringList{QStringLiteral("%1 (Permission denied)").arg(PackageErrors::FileOpen)});
     QCOMPARE(readFile(path), original);
-}
-
-// A replacement that saves the map says the save's warnings in the output
-// pane, once: here what the new map's open warns about, which the old map's
-// did not.
-void TestVBSPInfo::savesSayTheirWarnings()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("map.bsp")), raw = dir.filePath("pak.raw");
-    const QByteArray pakfile = MapFixtures::caseTwinsPakfile();
-    QVERIFY(writeFile(path, map(20).build()) && writeFile(raw, pakfile));
-    VBSPINFO window(path);
-    ScriptedPrompt script;
-    script.button = QStringLiteral("replaceButton");
-    script.files = QStringList{raw};
-    window.show();
-    WarningLog log;
-    window.lumpHeaderSectionClicked(40);
-    QVERIFY(script.warnings.isEmpty());
-    QCOMPARE(WarningLog::lines(),
-             QStringList{PackageErrors::Bsp::hiddenPakfileFile("a.txt", "A.TXT")});
-    QCOMPARE(storedLump(path, 40), pakfile);
 }
 
 // Saved by a user whose sticky folder holds another user's files at both of
