@@ -53,8 +53,12 @@ std::optional<QByteArray> read(int handle, const char *attribute)
         // No list, or a file system that keeps none.
         if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS))
             return QByteArray();
-        if (size <= 0 || size > MaxSize)
-            return size == 0 ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+        if (size == 0)
+            return QByteArray();
+        if (size > MaxSize)
+            errno = E2BIG;
+        if (size < 0 || size > MaxSize)
+            return std::nullopt;
         QByteArray list(int(size), '\0');
         const ssize_t length = readList(handle, attribute, list.data(), size_t(size));
         if (length >= 0) {
