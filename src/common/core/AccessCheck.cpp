@@ -1,5 +1,6 @@
 #include "AccessCheck.h"
 
+#include "AccessList.h"
 #include "AccessListEntries.h"
 
 #include <vector>
@@ -7,6 +8,7 @@
 #ifdef Q_OS_UNIX
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -83,6 +85,22 @@ bool allows(const Object &object, const Asker &asker, quint32 rights)
             return false;
     }
     return true;
+}
+
+std::optional<Object> of(int handle)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::fstat(handle, &info) != 0)
+        return std::nullopt;
+    const std::optional<QByteArray> list = AccessList::surely(handle);
+    if (!list)
+        return std::nullopt;
+    return Object{quint32(info.st_uid), quint32(info.st_gid), quint32(info.st_mode & 07777), *list};
+#else
+    Q_UNUSED(handle)
+    return std::nullopt;
+#endif
 }
 
 Asker known(quint32 user)

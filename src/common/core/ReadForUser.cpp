@@ -1,7 +1,6 @@
 #include "ReadForUser.h"
 
 #include "AccessCheck.h"
-#include "AccessList.h"
 #include "LinkRule.h"
 
 #include <QFile>
@@ -51,26 +50,12 @@ struct Route : FolderHandle::Guide
     }
 };
 
-// The folder or file open as `handle` as the access check judges it;
-// nothing where its state or list cannot be read.
-std::optional<AccessCheck::Object> objectOf(int handle)
-{
-    struct stat info;
-    if (::fstat(handle, &info) != 0)
-        return std::nullopt;
-    const std::optional<QByteArray> list = AccessList::surely(handle);
-    if (!list)
-        return std::nullopt;
-    return AccessCheck::Object{quint32(info.st_uid), quint32(info.st_gid),
-                               quint32(info.st_mode & 07777), *list};
-}
-
 // Every folder from `folder` up to "/", as the access check judges them.
 bool foldersUp(int folder, QVector<AccessCheck::Object> &chain)
 {
     int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     for (int depth = 0; at >= 0 && depth < MaxDepth; ++depth) {
-        const std::optional<AccessCheck::Object> object = objectOf(at);
+        const std::optional<AccessCheck::Object> object = AccessCheck::of(at);
         const int up = object ? ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
         const DurableFile::FileId here = DurableFile::idOf(at), above = DurableFile::idOf(up);
         ::close(at);
@@ -107,7 +92,7 @@ bool othersMayRead(const QVector<quint32> &users, int folder, int file)
     if (users.isEmpty())
         return true;
     QVector<AccessCheck::Object> folders;
-    const std::optional<AccessCheck::Object> read = objectOf(file);
+    const std::optional<AccessCheck::Object> read = AccessCheck::of(file);
     if (!read || !foldersUp(folder, folders))
         return false;
     for (const quint32 user : users) {
@@ -207,6 +192,13 @@ bool openListed(QFile &file, const FolderHandle &folder, const QString &name,
         return failed(reason, QString::fromLatin1(NotListedReason));
     }
     return true;
+}
+
+bool openEntry(QFile &file, const FolderHandle &folder, const FolderHandle::Entry &entry,
+               QString *reason)
+{
+    return entry.state.isLink() ? open(file, folder, entry.name, reason)
+                                : openListed(file, folder, entry.name, entry.state.id, reason);
 }
 
 } // namespace ReadForUser

@@ -65,6 +65,11 @@ bool open(QFile &file, const FolderHandle &from, const QString &path, QString *r
 bool openListed(QFile &file, const FolderHandle &folder, const QString &name,
                 const DurableFile::FileId &id, QString *reason = nullptr);
 
+// Opens the entry `entry` of a listing of `folder`: a link followed as open()
+// follows it, anything else only as the file listed (openListed()).
+bool openEntry(QFile &file, const FolderHandle &folder, const FolderHandle::Entry &entry,
+               QString *reason = nullptr);
+
 // True where every one of `users` may read the file open as `file` in the
 // folder open as `folder`, as the system judges it for them. False where
 // that cannot be told (a folder on the way or a list that cannot be read).

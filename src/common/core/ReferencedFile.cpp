@@ -1,7 +1,6 @@
 #include "ReferencedFile.h"
 
 #include "AccessCheck.h"
-#include "AccessList.h"
 #include "FolderHandle.h"
 #include "ReadForUser.h"
 
@@ -34,12 +33,9 @@ bool teammatesSave(const struct stat &file, int folder)
     if (file.st_nlink != 1)
         return false;
     const AccessCheck::Asker owner = AccessCheck::known(file.st_uid);
-    struct stat info;
-    const std::optional<QByteArray> list = AccessList::surely(folder);
-    return owner.groups && list && ::fstat(folder, &info) == 0 &&
-           AccessCheck::allows(
-               {quint32(info.st_uid), quint32(info.st_gid), quint32(info.st_mode & 07777), *list},
-               owner, AccessCheck::Write | AccessCheck::Search);
+    const std::optional<AccessCheck::Object> shared = AccessCheck::of(folder);
+    return owner.groups && shared &&
+           AccessCheck::allows(*shared, owner, AccessCheck::Write | AccessCheck::Search);
 }
 #endif
 

@@ -56,9 +56,7 @@ QFile *CVPKArchiveParts::part(int index, QString &error)
         // "PAK01_000.VPK" beside "pak01_dir.vpk". A file is opened only while
         // it is the one listed.
         used = entry->name;
-        opened = entry->state.isLink()
-                     ? ReadForUser::open(*file, m_folder, used, &reason)
-                     : ReadForUser::openListed(*file, m_folder, used, entry->state.id, &reason);
+        opened = ReadForUser::openEntry(*file, m_folder, *entry, &reason);
     } else {
         error = QString::fromLatin1(PackageErrors::PackageMissing);
         return nullptr;

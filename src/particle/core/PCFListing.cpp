@@ -84,8 +84,7 @@ bool PCFListing::open(QFile &file, const QString &name, QString *reason) const
         return false;
     }
     const int at = m_index.value(name, -1);
-    if (at >= 0 && m_entries.at(at).state.isLink())
-        return ReadForUser::open(file, m_folder, name, reason);
-    return ReadForUser::openListed(
-        file, m_folder, name, at >= 0 ? m_entries.at(at).state.id : DurableFile::FileId(), reason);
+    if (at >= 0)
+        return ReadForUser::openEntry(file, m_folder, m_entries.at(at), reason);
+    return ReadForUser::openListed(file, m_folder, name, DurableFile::FileId(), reason);
 }
