@@ -355,9 +355,13 @@ bool FolderHandle::list(QVector<Entry> &entries, QString *error) const
     errno = 0;
     while (const struct dirent *entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
+        struct stat info;
+        // Looked at by the bytes listed, not by the name decoded again.
         if (name != "." && name != "..")
-            entries.append(Entry{QFile::decodeName(name),
-                                 DurableFile::stateAt(::dirfd(listing), QFile::decodeName(name))});
+            entries.append(Entry{QFile::decodeName(name), ::fstatat(::dirfd(listing), entry->d_name,
+                                                                    &info, AT_SYMLINK_NOFOLLOW) == 0
+                                                              ? DurableFile::stateFrom(info)
+                                                              : DurableFile::FileState()});
         errno = 0;
     }
     const int code = errno;
