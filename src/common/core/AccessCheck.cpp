@@ -87,13 +87,13 @@ bool allows(const Object &object, const Asker &asker, quint32 rights)
     return true;
 }
 
-std::optional<Object> of(int handle)
+std::optional<Object> objectOf(int handle)
 {
 #ifdef Q_OS_UNIX
     struct stat info;
     if (::fstat(handle, &info) != 0)
         return std::nullopt;
-    const std::optional<QByteArray> list = AccessList::surely(handle);
+    const std::optional<QByteArray> list = AccessList::read(handle);
     if (!list)
         return std::nullopt;
     return Object{quint32(info.st_uid), quint32(info.st_gid), quint32(info.st_mode & 07777), *list};

@@ -45,7 +45,7 @@ bool allows(const Object &object, const Asker &asker, quint32 rights);
 
 // The file or folder open as `handle` (any kind of handle) as the system
 // keeps it; nothing where its state or its list cannot be read.
-std::optional<Object> of(int handle);
+std::optional<Object> objectOf(int handle);
 
 // The user `user` as the system's user and group databases know them; their
 // groups unknown where the user is, or where their groups cannot be read.

@@ -44,7 +44,7 @@ ssize_t readList(int handle, const char *attribute, char *data, size_t size)
 
 // The list kept as `attribute`, empty for none; nothing where the system
 // would not say.
-std::optional<QByteArray> read(int handle, const char *attribute)
+std::optional<QByteArray> readAttribute(int handle, const char *attribute)
 {
 #ifdef Q_OS_LINUX
     // The size first; a list that grows meanwhile is asked for again.
@@ -82,14 +82,9 @@ using namespace AccessListEntries;
 
 namespace AccessList {
 
-QByteArray of(int handle)
+std::optional<QByteArray> read(int handle)
 {
-    return read(handle, Attribute).value_or(QByteArray());
-}
-
-std::optional<QByteArray> surely(int handle)
-{
-    return read(handle, Attribute);
+    return readAttribute(handle, Attribute);
 }
 
 bool give(int handle, const QByteArray &list, quint32 mode)
@@ -192,7 +187,7 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
 
 QByteArray defaultsOf(int folder)
 {
-    return read(folder, DefaultAttribute).value_or(QByteArray());
+    return readAttribute(folder, DefaultAttribute).value_or(QByteArray());
 }
 
 QByteArray inherited(const QByteArray &defaults, quint32 mode)

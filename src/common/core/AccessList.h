@@ -29,11 +29,9 @@ struct Owners
 };
 
 // The list of the open file (any kind of handle, one that only finds the
-// file included); empty where it has none or the system keeps none.
-QByteArray of(int handle);
-// The same, and nothing where the system would not say (a reader that
-// must not take an unreadable list for none).
-std::optional<QByteArray> surely(int handle);
+// file included); empty where it has none or the system keeps none, and
+// nothing where the system would not say: an unreadable list is not none.
+std::optional<QByteArray> read(int handle);
 // Gives the open file `list`, or takes away any list it got from its folder
 // where `list` is empty. Where the file system takes no list, the file's
 // mode becomes `mode` narrowed (narrowedMode()) instead. False, with errno

@@ -146,7 +146,7 @@ bool FolderHandle::copy(int handle, const QString &to, QString *error,
     bool copied = code == 0 || failedWith(error, code);
     // Owner and mode after the last byte: a write by another than root
     // clears set-id bits. A copy that cannot hand on its rights is none.
-    const std::optional<QByteArray> list = copied ? AccessList::surely(handle) : std::nullopt;
+    const std::optional<QByteArray> list = copied ? AccessList::read(handle) : std::nullopt;
     if (copied && !list)
         copied = failedWith(error, errno);
     copied = copied && DurableFile::takeOwnership(target.handle(), state, *list, error) !=

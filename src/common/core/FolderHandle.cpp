@@ -323,7 +323,7 @@ bool FolderHandle::entryOf(const QString &name, const DurableFile::FileId &id,
     }
     state = DurableFile::stateOf(handle);
     const std::optional<QByteArray> read =
-        state.id == id ? AccessList::surely(handle) : std::optional<QByteArray>(QByteArray());
+        state.id == id ? AccessList::read(handle) : std::optional<QByteArray>(QByteArray());
     const int code = errno;
     ::close(handle);
     if (state.id != id)

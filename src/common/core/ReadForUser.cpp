@@ -55,7 +55,7 @@ bool foldersUp(int folder, QVector<AccessCheck::Object> &chain)
 {
     int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     for (int depth = 0; at >= 0 && depth < MaxDepth; ++depth) {
-        const std::optional<AccessCheck::Object> object = AccessCheck::of(at);
+        const std::optional<AccessCheck::Object> object = AccessCheck::objectOf(at);
         const int up = object ? ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
         const DurableFile::FileId here = DurableFile::idOf(at), above = DurableFile::idOf(up);
         ::close(at);
@@ -92,7 +92,7 @@ bool othersMayRead(const QVector<quint32> &users, int folder, int file)
     if (users.isEmpty())
         return true;
     QVector<AccessCheck::Object> folders;
-    const std::optional<AccessCheck::Object> read = AccessCheck::of(file);
+    const std::optional<AccessCheck::Object> read = AccessCheck::objectOf(file);
     if (!read || !foldersUp(folder, folders))
         return false;
     for (const quint32 user : users) {

@@ -33,7 +33,7 @@ bool teammatesSave(const struct stat &file, int folder)
     if (file.st_nlink != 1)
         return false;
     const AccessCheck::Asker owner = AccessCheck::known(file.st_uid);
-    const std::optional<AccessCheck::Object> shared = AccessCheck::of(folder);
+    const std::optional<AccessCheck::Object> shared = AccessCheck::objectOf(folder);
     return owner.groups && shared &&
            AccessCheck::allows(*shared, owner, AccessCheck::Write | AccessCheck::Search);
 }

@@ -580,7 +580,7 @@ bool CBspRewrite::finishTemporary()
     // deleted while open is saved anew), with its access list: where the
     // rights it must hand on cannot be given, it does not replace the map.
     const int map = m_map.m_file.handle();
-    const std::optional<QByteArray> list = AccessList::surely(map);
+    const std::optional<QByteArray> list = AccessList::read(map);
     QString reason = list ? QString() : QString::fromLocal8Bit(std::strerror(errno));
     if (!list || DurableFile::takeOwnership(m_temp.handle(), DurableFile::stateOf(map), *list,
                                             &reason) == DurableFile::Ownership::Failed)
