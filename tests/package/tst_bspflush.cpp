@@ -765,14 +765,15 @@ private slots:
         QVERIFY(d.setData(missing.toLocal8Bit(), true, d.node(0)));
         QVERIFY(!d.flush(nullptr));
         QCOMPARE(d.lastError(), QString("Write Error: Unable to write lump 0 (Entities)\n"
-                                        "Read Error: Unable to open referenced file"));
+                                        "Read Error: Unable to open referenced file (No such "
+                                        "file or directory)"));
         QVERIFY(d.revert(d.node(0)));
 
         // A pakfile file's local file is gone.
         CPackageHierarchyNode *n = d.addFile(missing.toLocal8Bit(), true, "x/missing.txt");
         QVERIFY(!d.flush(nullptr));
         QCOMPARE(d.lastError(), QString("File Error: Unable to open \"%1\" referenced by "
-                                        "\"x/missing.txt\"")
+                                        "\"x/missing.txt\" (No such file or directory)")
                                     .arg(missing));
         QVERIFY(!d.remove(n));
 
@@ -904,7 +905,9 @@ private slots:
                              qPrintable(change == OthersLinkToTheirs ? real : local)) == 0);
 
         if (saved.isEmpty()) {
-            const QString message = QString::fromLatin1(change == OthersLinkBefore || judged
+            // A link through root's private folder is refused before its end.
+            const QString message = QString::fromLatin1(change == OthersLinkBefore ||
+                                                                change == OthersLinkAfter || judged
                                                             ? E::ReferencedThroughOthersLink
                                                             : E::ReferencedReplaced)
                                         .arg(added, n->path(true));

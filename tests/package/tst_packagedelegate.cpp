@@ -162,7 +162,7 @@ private slots:
 
         QFile::remove(local);
         QVERIFY(!d->readCurrent(2));
-        QCOMPARE(d->lastError(), QString(E::ReferencedFileOpen));
+        QCOMPARE(d->lastError(), QString(E::ReferencedFileOpen) + " (No such file or directory)");
     }
 
     void writeCurrentChecks_data()

@@ -26,7 +26,7 @@ void readGroup(const QString &path, const QString &group,
     // Never waited on, whatever a folder of applications holds; lines are
     // trimmed, so no text mode is needed.
     QFile file;
-    if (!ReadForUser::open(file, path))
+    if (!ReadForUser::openFollowingLinks(file, path))
         return;
     const QString header = QLatin1Char('[') + group + QLatin1Char(']');
     bool inGroup = false;

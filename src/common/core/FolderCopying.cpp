@@ -21,45 +21,20 @@ namespace {
 
 constexpr qint64 CopyChunk = 1 << 20;
 
-#ifdef Q_OS_UNIX
-// Only the folder's owner renames or removes a file in a shared (sticky)
-// folder: a second name of another user's file there would be one that this
-// user can neither move onto the backup's name nor take away again.
-bool othersInSharedFolder(int folder, const struct stat &file)
-{
-    const uid_t me = ::geteuid();
-    struct stat shared;
-    return me != 0 && file.st_uid != me && ::fstat(folder, &shared) == 0 &&
-           (shared.st_mode & S_ISVTX) && shared.st_uid != me;
-}
-#endif
-
 // Opens an existing regular file as `file` with `openMode`, `name` taken
-// from the folder open as `folder`: a folder, pipe, socket or device is
-// refused, and never waited on.
-bool openExisting(QFile &file, int folder, const QByteArray &name, int flags,
+// from the folder open as `folder`: looked at first without opening it, so
+// that a folder, pipe, socket or device is refused before anything opens it.
+bool openExisting(QFile &file, int folder, const QByteArray &name, bool followLast,
                   QIODevice::OpenMode openMode, QString *error)
 {
 #ifdef Q_OS_UNIX
-    const int access = openMode.testFlag(QIODevice::WriteOnly)
-                           ? (openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY)
-                           : O_RDONLY;
-    const int fd = ::openat(folder, name.constData(), access | flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const HeldEntry entry(folder, name, followLast);
+    if (!entry.isOpen())
         return failedWith(error, errno);
-    struct stat info;
-    const int code = ::fstat(fd, &info) != 0  ? errno
-                     : S_ISDIR(info.st_mode)  ? EISDIR
-                     : !S_ISREG(info.st_mode) ? EINVAL
-                                              : 0;
-    if (code == 0 &&
-        file.open(fd, openMode & ~QIODevice::ExistingOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return code ? failedWith(error, code) : failed(error, file.errorString());
+    return entry.open(file, folder, name, openMode, error);
 #else
     Q_UNUSED(folder)
-    Q_UNUSED(flags)
+    Q_UNUSED(followLast)
     file.setFileName(QFile::decodeName(name));
     return file.open(openMode | QIODevice::ExistingOnly) || failed(error, file.errorString());
 #endif
@@ -71,9 +46,19 @@ bool FolderHandle::open(QFile &file, const QString &name, QIODevice::OpenMode op
                         QString *error) const
 {
 #ifdef Q_OS_UNIX
-    return openExisting(file, m_handle, encoded(name), O_NOFOLLOW, openMode, error);
+    return openExisting(file, m_handle, encoded(name), false, openMode, error);
 #else
-    return openExisting(file, -1, QFile::encodeName(filePath(name)), 0, openMode, error);
+    return openExisting(file, -1, QFile::encodeName(filePath(name)), false, openMode, error);
+#endif
+}
+
+bool FolderHandle::openFollowingLast(QFile &file, const QString &name, QIODevice::OpenMode openMode,
+                                     QString *error) const
+{
+#ifdef Q_OS_UNIX
+    return openExisting(file, m_handle, encoded(name), true, openMode, error);
+#else
+    return openExisting(file, -1, QFile::encodeName(filePath(name)), true, openMode, error);
 #endif
 }
 
@@ -81,9 +66,9 @@ bool FolderHandle::openPath(QFile &file, const QString &path, QIODevice::OpenMod
                             QString *error)
 {
 #ifdef Q_OS_UNIX
-    return openExisting(file, AT_FDCWD, encoded(path), 0, openMode, error);
+    return openExisting(file, AT_FDCWD, encoded(path), true, openMode, error);
 #else
-    return openExisting(file, -1, QFile::encodeName(path), 0, openMode, error);
+    return openExisting(file, -1, QFile::encodeName(path), true, openMode, error);
 #endif
 }
 
@@ -94,7 +79,9 @@ bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error,
     struct stat file;
     if (::fstat(handle, &file) != 0)
         return failedWith(error, errno);
-    if (!othersInSharedFolder(m_handle, file)) {
+    // A second name of another user's file in a shared folder would be one
+    // that this user can neither move onto the backup's name nor take away.
+    if (mayReplace(DurableFile::stateFrom(file))) {
         const QByteArray name = encoded(to);
         // The open file itself, never what its name holds now: directly
         // where this user may, else through its entry in /proc.

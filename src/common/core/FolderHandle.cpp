@@ -42,7 +42,6 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// Only the folder's owner renames or removes a file in a shared (sticky)
 #endif
 
 } // namespace
@@ -97,9 +96,9 @@ namespace {
 // Links followed as the system follows them for a save.
 struct SystemRule : FolderHandle::Guide
 {
-    bool follows(int folder, const QByteArray &name) override
+    bool follows(int folder, const DurableFile::FileState &link) override
     {
-        return LinkRule::followsAt(folder, name);
+        return LinkRule::follows(folder, link);
     }
 };
 
@@ -138,17 +137,30 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
 {
     Target target;
 #ifdef Q_OS_UNIX
-    // Walked a part at a time, each folder opened from the one before and
-    // never through a link, so that what is checked is what is used.
+    // Walked a part at a time, each name looked at once and what the look
+    // found used: a folder entered through its own descriptor, a link read
+    // from the link looked at, the last entry held as found.
     QList<QByteArray> pending = path.split('/');
     FolderHandle &folder = target.folder;
     folder = std::move(start);
     QByteArray at = encoded(folder.m_path);
-    if (folder.isOpen())
-        guide.entered(folder.m_handle);
+    // The guide's say before any name is looked up in the folder.
+    const auto goOn = [&] {
+        if (folder.isOpen() && !guide.passes(folder.m_handle)) {
+            target.refusedOnTheWay = true;
+            folder.fail(EACCES);
+        }
+    };
+    const auto enter = [&](int handle, const QByteArray &name) {
+        ::close(folder.m_handle);
+        folder.m_handle = handle;
+        at = joined(at, name);
+        goOn();
+    };
+    goOn();
     int links = 0;
-    QByteArray leaf;
-    while (folder.isOpen() && leaf.isEmpty()) {
+    bool found = false;
+    while (folder.isOpen() && !found) {
         if (onlyTrailing(pending)) {
             folder.fail(EISDIR);
             break;
@@ -156,72 +168,66 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
         const QByteArray name = pending.takeFirst();
         if (name.isEmpty() || name == ".")
             continue;
+        const bool last = onlyTrailing(pending);
         // A folder on the way is entered at once: only a name that opens as
         // none (a link, a file, nothing) is looked at more closely.
-        const int folderThere = onlyTrailing(pending) ? -1
-                                                      : ::openat(folder.m_handle, name.constData(),
-                                                                 FolderFlags | O_NOFOLLOW);
+        const int folderThere =
+            last ? -1 : ::openat(folder.m_handle, name.constData(), FolderFlags | O_NOFOLLOW);
         if (folderThere >= 0) {
-            ::close(folder.m_handle);
-            folder.m_handle = folderThere;
-            at = joined(at, name);
-            guide.entered(folderThere);
+            enter(folderThere, name);
             continue;
         }
-        struct stat info;
-        if (::fstatat(folder.m_handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && onlyTrailing(pending))
-                leaf = name;
+        HeldEntry entry(folder.m_handle, name, false);
+        if (!entry.isOpen()) {
+            // Nothing at the last name: a new file's place.
+            found = errno == ENOENT && last;
+            if (found)
+                target.name = QFile::decodeName(name);
             else
                 folder.fail(errno);
             continue;
         }
-        if (S_ISLNK(info.st_mode)) {
-            if (!guide.follows(folder.m_handle, name)) {
+        const DurableFile::FileState state = entry.state();
+        if (state.isLink()) {
+            if (!guide.follows(folder.m_handle, state)) {
                 target.refusedLink = QFile::decodeName(joined(at, name));
                 folder.fail(EACCES);
                 break;
             }
-            const QByteArray to = ++links <= MaxLinks ? folder.linkAt(name) : "";
+            const QByteArray to = ++links <= MaxLinks ? entry.linkTarget() : "";
             if (to.isEmpty()) {
                 folder.fail(links <= MaxLinks ? errno : ELOOP);
-            } else if (to.startsWith('/')) {
+                continue;
+            }
+            if (to.startsWith('/')) {
                 folder = FolderHandle(QStringLiteral("/"));
                 at = "/";
-                if (folder.isOpen())
-                    guide.entered(folder.m_handle);
             }
             pending = to.split('/') + pending;
+            goOn();
             continue;
         }
-        if (onlyTrailing(pending)) {
-            leaf = name;
-            continue;
+        if (last) {
+            found = true;
+            target.name = QFile::decodeName(name);
+            target.old = state;
+            target.entry = std::move(entry);
+        } else if (state.isFolder()) {
+            // A folder put at the name since the first try, as looked at.
+            enter(entry.release(), name);
+        } else {
+            folder.fail(ENOTDIR);
         }
-        const int next = ::openat(folder.m_handle, name.constData(), FolderFlags | O_NOFOLLOW);
-        if (next < 0) {
-            // A folder that turned into a link since is looked at again.
-            if (errno == ELOOP && ++links <= MaxLinks)
-                pending.prepend(name);
-            else
-                folder.fail(errno);
-            continue;
-        }
-        ::close(folder.m_handle);
-        folder.m_handle = next;
-        at = joined(at, name);
-        guide.entered(next);
     }
     folder.m_path = QFile::decodeName(at);
-    target.name = QFile::decodeName(leaf);
 #else
     Q_UNUSED(guide)
     const QFileInfo info(QDir(start.path()).filePath(QFile::decodeName(path)));
     target.folder = FolderHandle(info.absolutePath());
     target.name = info.fileName();
-#endif
     if (target.folder.isOpen())
         target.old = target.folder.stateAt(target.name);
+#endif
     return target;
 }
 
@@ -274,18 +280,7 @@ DurableFile::FileState FolderHandle::stateAt(const QString &name) const
 
 QByteArray FolderHandle::linkAt(const QByteArray &name) const
 {
-#ifdef Q_OS_UNIX
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(m_handle, name.constData(), target.data(), target.size());
-    if (length > 0 && length < target.size()) {
-        target.truncate(int(length));
-        return target;
-    }
-    errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
-#else
-    Q_UNUSED(name)
-#endif
-    return QByteArray();
+    return HeldEntry(m_handle, name, false).linkTarget();
 }
 
 FolderHandle FolderHandle::folderAt(const QByteArray &path, bool followLinks) const
@@ -310,32 +305,35 @@ bool FolderHandle::entryOf(const QString &name, const DurableFile::FileId &id,
 {
     failed(error, QString());
 #ifdef Q_OS_LINUX
-    // Opened to read where this user may (no /proc needed), else only found.
-    const QByteArray entry = encoded(name);
-    int handle =
-        ::openat(m_handle, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        handle = ::openat(m_handle, entry.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0) {
-        if (errno != ENOENT)
+    // Looked at without opening it, and read only once it is the file meant.
+    const QByteArray entryName = encoded(name);
+    const HeldEntry entry(m_handle, entryName, false);
+    if (!entry.isOpen() || entry.state().id != id) {
+        if (!entry.isOpen() && errno != ENOENT)
             failedWith(error, errno);
         return false;
     }
-    state = DurableFile::stateOf(handle);
-    const std::optional<QByteArray> read =
-        state.id == id ? AccessList::read(handle) : std::optional<QByteArray>(QByteArray());
-    const int code = errno;
-    ::close(handle);
-    if (state.id != id)
-        return false;
+    std::optional<QByteArray> read = AccessList::read(entry.handle());
+    int code = errno;
+    // Without /proc a held entry's list is read from the file opened.
+    QFile opened;
+    if (!read && entry.state().isRegular() &&
+        entry.open(opened, m_handle, entryName, QIODevice::ReadOnly)) {
+        read = AccessList::read(opened.handle());
+        code = errno;
+    }
     if (!read)
         return failedWith(error, code);
+    state = entry.state();
     list = *read;
     return true;
 #else
-    state = stateAt(name);
+    const DurableFile::FileState found = stateAt(name);
+    if (found.id != id)
+        return false;
+    state = found;
     list.clear();
-    return state.id == id;
+    return true;
 #endif
 }
 

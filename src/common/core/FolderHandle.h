@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DurableFile.h"
+#include "HeldEntry.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -45,16 +46,23 @@ public:
     struct Target;
     static Target locate(const QString &path);
     // What a walk of locate() asks of the one who walks: whether a link on
-    // the way is followed, and which folders it enters.
+    // the way is followed, and whether the walk may go on in a folder.
     struct Guide
     {
         virtual ~Guide() = default;
-        // True where the link `name` of the folder open as `folder` is
-        // followed; where it is not, the walk ends there (refusedLink).
-        virtual bool follows(int folder, const QByteArray &name) = 0;
-        // The walk went into the folder open as `folder` ("/" at its start
-        // and wherever a link starts from it again).
-        virtual void entered(int folder) { Q_UNUSED(folder) }
+        // True where the link whose state `link` was taken from the link
+        // itself, in the folder open as `folder`, is followed; where it is
+        // not, the walk ends there (refusedLink).
+        virtual bool follows(int folder, const DurableFile::FileState &link) = 0;
+        // The walk is about to look up names in the folder open as `folder`:
+        // "/" at its start, each folder it enters (`..` included), and the
+        // folder a followed link's path starts from. False ends the walk
+        // there (refusedOnTheWay), whatever the names hold.
+        virtual bool passes(int folder)
+        {
+            Q_UNUSED(folder)
+            return true;
+        }
     };
     // locate() with links followed where `guide` says.
     static Target locate(const QString &path, Guide &guide);
@@ -80,8 +88,8 @@ public:
 
     // The state of the entry `name`, a link itself and not what it names.
     DurableFile::FileState stateAt(const QString &name) const;
-    // Where the link `name` points; empty with errno set where it cannot be
-    // read.
+    // Where the link `name` points, from one look at it; empty with errno
+    // set where it is no link or cannot be read.
     QByteArray linkAt(const QByteArray &name) const;
     // The folder `path` names from this one ("." for this one again), its
     // path filePath(`path`) unless absolute: never through a link at its end
@@ -89,7 +97,8 @@ public:
     // open.
     FolderHandle folderAt(const QByteArray &path, bool followLinks) const;
     // The state and access list of the entry `name` (never what a link
-    // there names) read from the file itself, while it is the file `id`.
+    // there names) read from the file itself, while it is the file `id`;
+    // `state` and `list` are left as they were unless the answer is true.
     // False where the name holds another file or none now, `error` empty
     // then; or where the system would not say, `error` its reason.
     bool entryOf(const QString &name, const DurableFile::FileId &id, DurableFile::FileState &state,
@@ -174,10 +183,14 @@ public:
     static void setExchangeForTesting(bool available);
     // Opens the entry `name`, a regular file that is there already, as `file`
     // with `openMode`: never what a link there names; a folder, pipe, socket
-    // or device is refused without waiting on it. False with `error` set
-    // (the system's reason).
+    // or device is refused before anything opens it (HeldEntry). False with
+    // `error` set (the system's reason, or the file's kind).
     bool open(QFile &file, const QString &name, QIODevice::OpenMode openMode,
               QString *error = nullptr) const;
+    // The same in this folder for the name `name`, a link there followed as
+    // the system follows it.
+    bool openFollowingLast(QFile &file, const QString &name, QIODevice::OpenMode openMode,
+                           QString *error = nullptr) const;
     // The same for the file `path` names, through every link as the system
     // follows them.
     static bool openPath(QFile &file, const QString &path, QIODevice::OpenMode openMode,
@@ -219,5 +232,10 @@ struct FolderHandle::Target
     // What has the name when it is found, a link itself; its id invalid for
     // nothing.
     DurableFile::FileState old;
+    // That very entry, held from the look that found it (locate() only):
+    // not open where nothing has the name.
+    HeldEntry entry;
     QString refusedLink;
+    // The guide would not go on in a folder on the way: no folder is open.
+    bool refusedOnTheWay = false;
 };

@@ -196,7 +196,7 @@ public:
         // Never waited on, and through another user's link only where that
         // user may read the file: as any file read for the user.
         QFile file;
-        if (!ReadForUser::open(file, path)) {
+        if (!ReadForUser::openFollowingLinks(file, path)) {
             error = QString::fromLatin1(FileClassError::ReadOpen);
             return nullptr;
         }

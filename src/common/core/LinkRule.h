@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DurableFile.h"
+
 #include <QString>
 
 // Which symbolic links a save may follow: only those the system itself
@@ -15,13 +17,11 @@ constexpr const char NotFollowed[] =
     "File Error: \"%1\" is another user's link in a shared folder and is not followed";
 QString notFollowed(const QString &link);
 
-// True when the system follows the link `name` of the folder open as
-// `folder` for this user: a link outside a folder that everyone may write
-// and that is sticky (as /tmp), or one that this user or the folder's owner
-// owns. False too where the link cannot be looked at.
-bool followsAt(int folder, const QByteArray &name);
-// The same for the link `link` names (its folder found through the links on
-// its way).
-bool follows(const QString &link);
+// True when the system follows for this user the link of the folder open as
+// `folder` whose state (taken from the link itself) is `link`: a link outside
+// a folder that everyone may write and that is sticky (as /tmp), or one that
+// this user or the folder's owner owns. False too where the folder cannot be
+// looked at.
+bool follows(int folder, const DurableFile::FileState &link);
 
 } // namespace LinkRule

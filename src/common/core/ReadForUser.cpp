@@ -10,7 +10,6 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,30 +25,12 @@ bool failed(QString *reason, const QString &text)
     return false;
 }
 
-#ifdef Q_OS_UNIX
-// Follows links as the system does for this user, and notes whose links
-// they are where they are neither this user's nor root's.
-struct Route : FolderHandle::Guide
+QString systemReason(int code)
 {
-    const uid_t me = ::geteuid();
-    QVector<quint32> &lenders;
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
-    explicit Route(QVector<quint32> &who)
-        : lenders(who)
-    {}
-
-    bool follows(int folder, const QByteArray &name) override
-    {
-        struct stat link;
-        if (!LinkRule::followsAt(folder, name) ||
-            ::fstatat(folder, name.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
-        if (link.st_uid != me && link.st_uid != 0 && !lenders.contains(link.st_uid))
-            lenders.append(link.st_uid);
-        return true;
-    }
-};
-
+#ifdef Q_OS_UNIX
 // Every folder from `folder` up to "/", as the access check judges them.
 bool foldersUp(int folder, QVector<AccessCheck::Object> &chain)
 {
@@ -77,128 +58,140 @@ bool foldersUp(int folder, QVector<AccessCheck::Object> &chain)
 }
 #endif
 
+// Follows links as the system does for this user, notes whose links they are
+// where they are neither this user's nor root's, and lets the walk go on only
+// through folders every such user may pass.
+struct Route : FolderHandle::Guide
+{
+#ifdef Q_OS_UNIX
+    const uid_t me = ::geteuid();
+#endif
+    QVector<quint32> &lenders;
+    QVector<AccessCheck::Asker> askers;
+
+    explicit Route(QVector<quint32> &who)
+        : lenders(who)
+    {}
+
+    bool follows(int folder, const DurableFile::FileState &link) override
+    {
+        if (!LinkRule::follows(folder, link))
+            return false;
+#ifdef Q_OS_UNIX
+        if (link.user != me && link.user != 0 && !lenders.contains(link.user)) {
+            lenders.append(link.user);
+            askers.append(AccessCheck::known(link.user));
+        }
+#endif
+        return true;
+    }
+
+    bool passes(int folder) override
+    {
+        if (askers.isEmpty())
+            return true;
+        const std::optional<AccessCheck::Object> object = AccessCheck::objectOf(folder);
+        return object && allowed(*object, AccessCheck::Search);
+    }
+
+    bool allowed(const AccessCheck::Object &object, quint32 rights) const
+    {
+        for (const AccessCheck::Asker &asker : askers) {
+            if (!AccessCheck::allows(object, asker, rights))
+                return false;
+        }
+        return true;
+    }
+
+    // True where every lender may read the file held as `file` in the folder
+    // open as `folder`. False where that cannot be told (a folder on the way
+    // or a list that cannot be read).
+    bool lendersMayRead(int folder, int file) const
+    {
+        if (askers.isEmpty())
+            return true;
+#ifdef Q_OS_UNIX
+        QVector<AccessCheck::Object> folders;
+        const std::optional<AccessCheck::Object> read = AccessCheck::objectOf(file);
+        if (!read || !allowed(*read, AccessCheck::Read) || !foldersUp(folder, folders))
+            return false;
+        for (const AccessCheck::Object &on : folders) {
+            if (!allowed(on, AccessCheck::Search))
+                return false;
+        }
+        return true;
+#else
+        Q_UNUSED(folder)
+        Q_UNUSED(file)
+        return false;
+#endif
+    }
+};
+
+bool refusedForLender(ReadForUser::Reached &reached, QString *reason)
+{
+    reached.refusedForLender = true;
+    return failed(reason, QString::fromLatin1(ReadForUser::OthersLinkReason));
+}
+
 } // namespace
 
 namespace ReadForUser {
 
-QString notRegularReason(const DurableFile::FileState &state)
+bool openFollowingLinks(QFile &file, const QString &path, QString *reason, Reached *reached,
+                        const FolderHandle *from)
 {
-    return QStringLiteral("%1, not a regular file").arg(DurableFile::kindOf(state));
+    Reached own;
+    Reached &r = reached ? *reached : own;
+    Route route(r.lenders);
+    FolderHandle::Target target =
+        from ? FolderHandle::locate(*from, path, route) : FolderHandle::locate(path, route);
+    r.folder = std::move(target.folder);
+    r.name = target.name;
+    r.state = target.old;
+    if (!target.refusedLink.isEmpty())
+        return failed(reason, LinkRule::notFollowed(target.refusedLink));
+    // Said the same whatever the names beyond hold.
+    if (target.refusedOnTheWay)
+        return refusedForLender(r, reason);
+    if (!r.folder.isOpen())
+        return failed(reason, r.folder.openError());
+    if (!target.entry.isOpen())
+        return failed(reason, systemReason(ENOENT));
+    if (!r.state.isRegular())
+        return failed(reason, notRegularReason(r.state));
+    if (!route.lendersMayRead(r.folder.handle(), target.entry.handle()))
+        return refusedForLender(r, reason);
+    return target.entry.open(file, r.folder.handle(), QFile::encodeName(r.name),
+                             QIODevice::ReadOnly, reason);
 }
 
-bool othersMayRead(const QVector<quint32> &users, int folder, int file)
+bool openListedFile(QFile &file, const FolderHandle &folder, const QString &name,
+                    const DurableFile::FileId &id, QString *reason)
 {
+    if (name.isEmpty())
+        return failed(reason, systemReason(ENOENT));
 #ifdef Q_OS_UNIX
-    if (users.isEmpty())
-        return true;
-    QVector<AccessCheck::Object> folders;
-    const std::optional<AccessCheck::Object> read = AccessCheck::objectOf(file);
-    if (!read || !foldersUp(folder, folders))
-        return false;
-    for (const quint32 user : users) {
-        const AccessCheck::Asker asker = AccessCheck::known(user);
-        if (!AccessCheck::allows(*read, asker, AccessCheck::Read))
-            return false;
-        for (const AccessCheck::Object &on : folders) {
-            if (!AccessCheck::allows(on, asker, AccessCheck::Search))
-                return false;
-        }
-    }
-    return true;
-#else
-    Q_UNUSED(folder)
-    Q_UNUSED(file)
-    return users.isEmpty();
-#endif
-}
-
-namespace {
-
-// Opens what `target` found, for open().
-Verdict opened(QFile &file, FolderHandle::Target &target, Reached &reached, QString *reason)
-{
-    reached.folder = std::move(target.folder);
-    reached.name = target.name;
-    if (!target.refusedLink.isEmpty()) {
-        failed(reason, LinkRule::notFollowed(target.refusedLink));
-        return Verdict::Failed;
-    }
-    if (!reached.folder.isOpen()) {
-        failed(reason, reached.folder.openError());
-        return Verdict::Failed;
-    }
-    if (!openListed(file, reached.folder, reached.name, DurableFile::FileId(), reason))
-        return Verdict::Failed;
-    reached.state = DurableFile::stateOf(file.handle());
-    if (!othersMayRead(reached.lenders, reached.folder.handle(), file.handle())) {
-        file.close();
-        failed(reason, QString::fromLatin1(OthersLinkReason));
-        return Verdict::OthersLink;
-    }
-    return Verdict::Read;
-}
-
-} // namespace
-
-Verdict open(QFile &file, const FolderHandle &from, const QString &path, Reached &reached,
-             QString *reason)
-{
-#ifdef Q_OS_UNIX
-    Route route(reached.lenders);
-    FolderHandle::Target target = FolderHandle::locate(from, path, route);
-#else
-    Q_UNUSED(from)
-    FolderHandle::Target target = FolderHandle::locate(path);
-#endif
-    return opened(file, target, reached, reason);
-}
-
-Verdict open(QFile &file, const QString &path, Reached &reached, QString *reason)
-{
-#ifdef Q_OS_UNIX
-    Route route(reached.lenders);
-    FolderHandle::Target target = FolderHandle::locate(path, route);
-#else
-    FolderHandle::Target target = FolderHandle::locate(path);
-#endif
-    return opened(file, target, reached, reason);
-}
-
-bool open(QFile &file, const QString &path, QString *reason)
-{
-    Reached reached;
-    return open(file, path, reached, reason) == Verdict::Read;
-}
-
-bool open(QFile &file, const FolderHandle &from, const QString &path, QString *reason)
-{
-    Reached reached;
-    return open(file, from, path, reached, reason) == Verdict::Read;
-}
-
-bool openListed(QFile &file, const FolderHandle &folder, const QString &name,
-                const DurableFile::FileId &id, QString *reason)
-{
-    QString why;
-    if (name.isEmpty() || !folder.open(file, name, QIODevice::ReadOnly, &why)) {
-        // Said as what it is, where it is something else than a file.
-        const DurableFile::FileState state = folder.stateAt(name);
-        return failed(reason, state.id.isValid() && !state.isRegular() ? notRegularReason(state)
-                              : why.isEmpty() ? QString::fromLocal8Bit(std::strerror(ENOENT))
-                                              : why);
-    }
-    if (id.isValid() && DurableFile::idOf(file) != id) {
-        file.close();
+    const QByteArray entryName = QFile::encodeName(name);
+    const HeldEntry entry(folder.handle(), entryName, false);
+    if (!entry.isOpen())
+        return failed(reason, systemReason(errno));
+    if (!entry.state().isRegular())
+        return failed(reason, notRegularReason(entry.state()));
+    if (id.isValid() && entry.state().id != id)
         return failed(reason, QString::fromLatin1(NotListedReason));
-    }
-    return true;
+    return entry.open(file, folder.handle(), entryName, QIODevice::ReadOnly, reason);
+#else
+    Q_UNUSED(id)
+    return folder.open(file, name, QIODevice::ReadOnly, reason);
+#endif
 }
 
-bool openEntry(QFile &file, const FolderHandle &folder, const FolderHandle::Entry &entry,
-               QString *reason)
+bool openListedEntry(QFile &file, const FolderHandle &folder, const FolderHandle::Entry &entry,
+                     QString *reason)
 {
-    return entry.state.isLink() ? open(file, folder, entry.name, reason)
-                                : openListed(file, folder, entry.name, entry.state.id, reason);
+    return entry.state.isLink() ? openFollowingLinks(file, entry.name, reason, nullptr, &folder)
+                                : openListedFile(file, folder, entry.name, entry.state.id, reason);
 }
 
 } // namespace ReadForUser

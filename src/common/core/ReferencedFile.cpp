@@ -51,15 +51,18 @@ ReferencedFile::ReferencedFile(const QString &path)
     }
 }
 
-ReferencedFile::Opened ReferencedFile::open(QFile &file, const QString &path) const
+ReferencedFile::Opened ReferencedFile::open(QFile &file, const QString &path, QString *reason) const
 {
     ReadForUser::Reached reached;
-    const ReadForUser::Verdict verdict = ReadForUser::open(file, path, reached);
-    if (verdict == ReadForUser::Verdict::Failed)
-        return Opened::Failed;
+    if (!ReadForUser::openFollowingLinks(file, path, reason, &reached)) {
+        // Refused on the way, it is through another's link whatever it leads
+        // to; refused at its end, it is the file added or another.
+        if (!reached.refusedForLender)
+            return Opened::Failed;
+        return reached.state.id.isValid() && reached.state.id != m_id ? Opened::NotTheAdded
+                                                                      : Opened::ThroughOthersLink;
+    }
     const bool added = reached.state.id == m_id;
-    if (verdict == ReadForUser::Verdict::OthersLink)
-        return added ? Opened::ThroughOthersLink : Opened::NotTheAdded;
 #ifdef Q_OS_UNIX
     // Through others' links, what they may read themselves is theirs to give.
     if (added || !reached.lenders.isEmpty())

@@ -43,8 +43,9 @@ public:
     //   above 1) in a folder anyone else may write (a hard link planted
     //   there); or a teammate's save: a file of a single name whose owner
     //   may write the folder, as the system judges it from its databases.
-    // `file` is closed unless the answer is Yes.
-    Opened open(QFile &file, const QString &path) const;
+    // `file` is closed unless the answer is Yes; `reason`, where given, says
+    // why a file is not read where the answer is Failed.
+    Opened open(QFile &file, const QString &path, QString *reason = nullptr) const;
 
 private:
     DurableFile::FileId m_id;

@@ -151,7 +151,8 @@ bool readMaterialFile(const QString &path, QString &text, MaterialLineEnds &ends
 bool readListedMaterial(const QString &path, QString &text, MaterialLineEnds &ends, QString &error)
 {
     QFile file;
-    return ReadForUser::open(file, path, &error) && readMaterialFrom(file, text, ends, error);
+    return ReadForUser::openFollowingLinks(file, path, &error) &&
+           readMaterialFrom(file, text, ends, error);
 }
 
 bool readMaterialFrom(QFile &file, QString &text, MaterialLineEnds &ends, QString &error)

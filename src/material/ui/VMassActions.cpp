@@ -58,10 +58,10 @@ MaterialBeside materialBeside(const QString &material, QString *reason)
 {
     QFile file;
     ReadForUser::Reached reached;
-    if (ReadForUser::open(file, material, reached, reason) == ReadForUser::Verdict::Read)
+    if (ReadForUser::openFollowingLinks(file, material, reason, &reached))
         return MaterialBeside::Readable;
-    const bool nothing = reached.folder.isOpen() && !reached.name.isEmpty() &&
-                         !reached.folder.stateAt(reached.name).id.isValid();
+    const bool nothing =
+        reached.folder.isOpen() && !reached.name.isEmpty() && !reached.state.id.isValid();
     return nothing ? MaterialBeside::Missing : MaterialBeside::Unusable;
 }
 

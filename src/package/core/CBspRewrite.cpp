@@ -461,9 +461,11 @@ bool CBspRewrite::stageReference(const CBspRewriteEntry &e, int k, QByteArray &d
 {
     const QString local = e.node->referencedPath();
     QFile file;
-    QString refusal;
-    if (!e.node->openReferenced(file, &refusal))
-        return failWith(refusal.isEmpty() ? E::Bsp::referencedOpen(local, entryPath(e)) : refusal);
+    QString refusal, reason;
+    if (!e.node->openReferenced(file, &refusal, &reason))
+        return failWith(refusal.isEmpty()
+                            ? E::withReason(E::Bsp::referencedOpen(local, entryPath(e)), reason)
+                            : refusal);
     // The file is read as it is now, not at the size noted when it was set.
     const qint64 size = file.size();
     if (size > MaxMapSize)

@@ -124,12 +124,12 @@ bool CDelegateVPK::open(const QString &path, bool readOnly)
     clearHierarchy();
     clearEntries();
     m_openedPath = path;
-    // The folder is held before the file opens: parts are looked for beside
-    // the directory file as found now, whatever its path names later. Neither
-    // open waits on a pipe put at that name.
+    // The folder is held, and the file opened in it: parts are looked for
+    // beside the very directory file read, whatever its path names later.
+    // Nothing opens a pipe or a device put at that name.
     const QFileInfo info(path);
     FolderHandle folder(info.path());
-    if (!FolderHandle::openPath(m_file, path, QIODevice::ReadOnly))
+    if (!folder.openFollowingLast(m_file, info.fileName(), QIODevice::ReadOnly))
         return fail(PackageErrors::FileOpen);
 
     // Numbered archives sit beside the directory file and share its name up to
@@ -138,11 +138,8 @@ bool CDelegateVPK::open(const QString &path, bool readOnly)
     const QString name = info.fileName();
     const int suffixAt = name.lastIndexOf(DirectorySuffix, -1, Qt::CaseInsensitive);
     m_isMultiArchive = suffixAt >= 0;
-    m_archiveBase.clear();
-    if (m_isMultiArchive) {
-        m_archiveBase = path.left(path.size() - name.size() + suffixAt);
+    if (m_isMultiArchive)
         m_parts.hold(std::move(folder), name.left(suffixAt));
-    }
 
     m_complete = true;
     m_setAside = 0;
@@ -442,9 +439,7 @@ int CDelegateVPK::sizeOnDisk(int index) const
 
 QString CDelegateVPK::archivePath(int archiveIndex) const
 {
-    if (!m_isMultiArchive || m_archiveBase.isEmpty())
-        return QString();
-    return CVPKArchiveParts::name(m_archiveBase, archiveIndex);
+    return m_isMultiArchive ? m_parts.path(archiveIndex) : QString();
 }
 
 QFile *CDelegateVPK::dataFile(const CVPKDirectoryEntry &entry)

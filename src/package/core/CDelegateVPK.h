@@ -55,7 +55,8 @@ public:
     const QString &entryPath(const CVPKDirectoryEntry &entry) const;
     bool hasSignature() const { return m_hasSignature; }
     bool isMultiArchive() const { return m_isMultiArchive; }
-    const QString &archiveBase() const { return m_archiveBase; }
+    // The parts' path up to "_<index>.vpk"; empty for a single file.
+    QString archiveBase() const { return m_isMultiArchive ? m_parts.basePath() : QString(); }
     quint32 signature() const { return m_signature; }
     quint32 version() const { return m_version; }
     quint32 treeSize() const { return m_treeSize; }
@@ -88,7 +89,6 @@ private:
     bool copyData(QFile &source, QIODevice *device, qint64 start, qint64 length);
 
     QString m_openedPath;
-    QString m_archiveBase;
     bool m_hasSignature = false;
     bool m_isMultiArchive = false;
     quint32 m_signature = 0;

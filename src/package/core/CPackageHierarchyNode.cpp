@@ -356,14 +356,14 @@ bool CPackageHierarchyNode::refreshReferencedSize()
     return true;
 }
 
-bool CPackageHierarchyNode::openReferenced(QFile &file, QString *refusal) const
+bool CPackageHierarchyNode::openReferenced(QFile &file, QString *refusal, QString *reason) const
 {
     if (refusal)
         refusal->clear();
     if (!isReference || !pendingData || !m_added)
         return false;
     const QString local = referencedPath();
-    const ReferencedFile::Opened opened = m_added->open(file, local);
+    const ReferencedFile::Opened opened = m_added->open(file, local, reason);
     if (refusal && opened == ReferencedFile::Opened::NotTheAdded)
         *refusal = PackageErrors::referencedReplaced(local, path(true));
     else if (refusal && opened == ReferencedFile::Opened::ThroughOthersLink)

@@ -90,8 +90,8 @@ public:
     // still the file that was added or one the user could have meant
     // (ReferencedFile). False where it does not open, and where it is
     // another, with `refusal`, when given, naming the entry and the file
-    // (left empty in the first case).
-    bool openReferenced(QFile &file, QString *refusal = nullptr) const;
+    // (left empty in the first case, where `reason` says why it did not).
+    bool openReferenced(QFile &file, QString *refusal = nullptr, QString *reason = nullptr) const;
     // Drops the pending data; only when the owner has stored data for the
     // entry (otherwise the pending data is all there is and stays).
     bool revert();

@@ -50,13 +50,13 @@ QFile *CVPKArchiveParts::part(int index, QString &error)
     QString used = wanted;
     bool opened = false;
     if (m_folder.stateAt(wanted).id.isValid()) {
-        opened = ReadForUser::open(*file, m_folder, wanted, &reason);
+        opened = ReadForUser::openFollowingLinks(*file, wanted, &reason, nullptr, &m_folder);
     } else if (const FolderHandle::Entry *entry = otherCase(wanted)) {
         // Packages copied from case-insensitive systems keep names such as
         // "PAK01_000.VPK" beside "pak01_dir.vpk". A file is opened only while
         // it is the one listed.
         used = entry->name;
-        opened = ReadForUser::openEntry(*file, m_folder, *entry, &reason);
+        opened = ReadForUser::openListedEntry(*file, m_folder, *entry, &reason);
     } else {
         error = QString::fromLatin1(PackageErrors::PackageMissing);
         return nullptr;

@@ -321,9 +321,11 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
                fail(E::shortWrite(size - qMax<qint64>(written, 0), size, E::deviceReason(device)));
     }
     QFile local;
-    QString refusal;
-    if (!n->openReferenced(local, &refusal))
-        return fail(refusal.isEmpty() ? QString::fromLatin1(E::ReferencedFileOpen) : refusal);
+    QString refusal, reason;
+    if (!n->openReferenced(local, &refusal, &reason))
+        return fail(refusal.isEmpty()
+                        ? E::withReason(QString::fromLatin1(E::ReferencedFileOpen), reason)
+                        : refusal);
     return copyDevice(&local, device, local.size(), &m_lastError);
 }
 

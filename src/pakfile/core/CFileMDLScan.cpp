@@ -43,7 +43,7 @@ void followDocument(const QString &entry, CScanFoundList &found, const MaterialK
     const QString path = baseDirectory + entry;
     QFile file;
     QString reason;
-    if (!ReadForUser::open(file, path, &reason)) {
+    if (!ReadForUser::openFollowingLinks(file, path, &reason)) {
         ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
         return;
     }

@@ -89,7 +89,7 @@ void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const 
         QFile file;
         QString reason;
         CFilePCF document;
-        if (!ReadForUser::open(file, baseDirectory + entry, &reason)) {
+        if (!ReadForUser::openFollowingLinks(file, baseDirectory + entry, &reason)) {
             found.removeLast();
             ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
         } else if (reader.readDevice(&file, &document)) {

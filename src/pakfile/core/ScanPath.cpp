@@ -103,7 +103,7 @@ void log(QStringList *errors, const char *text, const QString &entry, const QStr
 bool readWhole(const QString &path, QByteArray &bytes, QString *reason)
 {
     QFile file;
-    if (!ReadForUser::open(file, path, reason))
+    if (!ReadForUser::openFollowingLinks(file, path, reason))
         return false;
     if (reason)
         reason->clear();

@@ -137,7 +137,7 @@ void VPakfile::pakAdd()
         // existing entry and replace it.
         if (!PackageEntryName::isValidPath(target)) {
             logError(PackageErrors::invalidName(target));
-        } else if (!ReadForUser::open(probe, file, &reason)) {
+        } else if (!ReadForUser::openFollowingLinks(probe, file, &reason)) {
             logError(QString::fromLatin1(PakfileError::UnableToOpenQuoted).arg(file) +
                      QStringLiteral(" (%1)").arg(reason));
         } else if (node && node->isFolder()) {

@@ -85,6 +85,6 @@ bool PCFListing::open(QFile &file, const QString &name, QString *reason) const
     }
     const int at = m_index.value(name, -1);
     if (at >= 0)
-        return ReadForUser::openEntry(file, m_folder, m_entries.at(at), reason);
-    return ReadForUser::openListed(file, m_folder, name, DurableFile::FileId(), reason);
+        return ReadForUser::openListedEntry(file, m_folder, m_entries.at(at), reason);
+    return ReadForUser::openListedFile(file, m_folder, name, DurableFile::FileId(), reason);
 }

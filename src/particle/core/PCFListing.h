@@ -37,7 +37,7 @@ public:
     bool mayRead(const QString &name) const;
 
     // Opens `name` for reading: a listed link as ReadForUser follows it, any
-    // other name as the listing found it (ReadForUser::openListed; any regular
+    // other name as the listing found it (ReadForUser::openListedFile; any regular
     // file there, without following a link, where the listing had none).
     // False with `reason` set.
     bool open(QFile &file, const QString &name, QString *reason = nullptr) const;

@@ -315,7 +315,8 @@ void VTFMassConverter::convertFile(int index)
         m_sink->setCurrent(QStringLiteral(".../") + relativePath);
     QFile source;
     QString reason;
-    if (!ReadForUser::openListed(source, *folder, item.entry.name, item.entry.state.id, &reason)) {
+    if (!ReadForUser::openListedFile(source, *folder, item.entry.name, item.entry.state.id,
+                                     &reason)) {
         report(VTFMassText::UnableToOpenSource, quotedSource(path), reason);
         return;
     }
