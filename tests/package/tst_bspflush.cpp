@@ -10,9 +10,11 @@
 #include "LinkRule.h"
 #include "ListGivingFails.h"
 #include "MapBuilder.h"
+#include "OpenWatch.h"
 #include "OwnedSave.h"
 #include "PackageErrors.h"
 #include "PlantedNames.h"
+#include "ReferencedFile.h"
 #include "WarningCapture.h"
 #include "functions.h"
 
@@ -28,8 +30,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <csignal>
 #include <cstring>
@@ -283,6 +287,11 @@ enum ReferenceChange
     TheirsSavedAnew,    // their file, saved anew by them
     OthersLinkToTheirs, // their link to their own file, saved anew by them
     OthersLinkToPublic, // their link to a file everyone may read
+    // Their link to that public file by way of root's private folder:
+    ThroughPrivateFolder,  // through a folder it holds and back up ("..")
+    ThroughPrivateMissing, // through a name it does not hold and back up
+    ThroughPrivateLink,    // through root's private link to it
+    OthersLinkToPipe,      // their link to a pipe of root's: refused unopened
     // Their link from the start to root's file in a folder they may pass,
     // which the system judges by more than its mode bits:
     EntryDenies,  // 644, its list giving them nothing
@@ -823,6 +832,13 @@ private slots:
             << int(OthersLinkToTheirs) << false << QByteArray("new");
         QTest::newRow("their link to a public file")
             << int(OthersLinkToPublic) << false << QByteArray("all");
+        QTest::newRow("their link through a private folder and back")
+            << int(ThroughPrivateFolder) << false << refused;
+        QTest::newRow("their link through a name a private folder lacks")
+            << int(ThroughPrivateMissing) << false << refused;
+        QTest::newRow("lump: their link through a private link")
+            << int(ThroughPrivateLink) << true << refused;
+        QTest::newRow("their link to a pipe") << int(OthersLinkToPipe) << false << refused;
         QTest::newRow("their link, an entry shuts them out")
             << int(EntryDenies) << false << refused;
         QTest::newRow("lump: their link, their group shut out")
@@ -861,19 +877,31 @@ private slots:
         const bool judged = change >= EntryDenies && change <= EntryGrants;
         const QString local = (own ? mine : theirs) + "/tex.txt";
         const QString listed = dir.filePath("listed/f");
-        const QString linked = change == OthersLinkBefore     ? secret
-                               : change == OthersLinkToTheirs ? real
-                               : judged                       ? listed
-                                                              : dir.filePath("public");
+        const bool throughPrivate = change >= ThroughPrivateFolder && change <= ThroughPrivateLink;
+        const QString pipe = dir.filePath("pipe");
+        const QString linked =
+            change == OthersLinkBefore        ? secret
+            : change == OthersLinkToTheirs    ? real
+            : judged                          ? listed
+            : change == ThroughPrivateFolder  ? dir.filePath("private/sub/../../public")
+            : change == ThroughPrivateMissing ? dir.filePath("private/none/../../public")
+            : change == ThroughPrivateLink    ? dir.filePath("private/cur")
+            : change == OthersLinkToPipe      ? pipe
+                                              : dir.filePath("public");
         if (judged && !listedFile(change, listed))
             QSKIP("This file system takes no access lists");
+        QVERIFY(QDir().mkdir(dir.filePath("private/sub")) &&
+                link(dir.filePath("public"), dir.filePath("private/cur")) &&
+                ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         // A folder of root's that the row's teammate (nobody, its group
         // nogroup) may write, or one that anyone may.
         if (team)
             QVERIFY(::chown(QFile::encodeName(mine), 0, PlantedNames::Nobody) == 0 &&
                     ::chmod(QFile::encodeName(mine), change == StrangersSave ? 0777 : 02770) == 0);
-        if (change == OthersLinkBefore || change == OthersLinkToTheirs ||
-            change == OthersLinkToPublic || judged)
+        const bool linkedBefore = change == OthersLinkBefore || change == OthersLinkToTheirs ||
+                                  change == OthersLinkToPublic || judged || throughPrivate ||
+                                  change == OthersLinkToPipe;
+        if (linkedBefore)
             QVERIFY(file(real, "old", true) && link(linked, local, true));
         else
             QVERIFY(file(local, "old", !own));
@@ -899,22 +927,32 @@ private slots:
                     ::chown(QFile::encodeName(fresh),
                             change == StrangersSave ? 1237 : PlantedNames::Nobody, 0) == 0 &&
                     ::rename(qPrintable(fresh), qPrintable(local)) == 0);
-        else if (change != OthersLinkBefore && change != OthersLinkToPublic && !judged)
+        else if (!linkedBefore || change == OthersLinkToTheirs)
             QVERIFY(file(fresh, saved, !own) &&
                     ::rename(qPrintable(fresh),
                              qPrintable(change == OthersLinkToTheirs ? real : local)) == 0);
 
         if (saved.isEmpty()) {
-            // A link through root's private folder is refused before its end.
-            const QString message = QString::fromLatin1(change == OthersLinkBefore ||
-                                                                change == OthersLinkAfter || judged
-                                                            ? E::ReferencedThroughOthersLink
-                                                            : E::ReferencedReplaced)
-                                        .arg(added, n->path(true));
+            // A link through root's private folder is refused before its end,
+            // whatever its names hold; a pipe is refused before it is opened.
+            const QString message =
+                change == OthersLinkToPipe
+                    ? E::withReason(E::Bsp::referencedOpen(added, n->path(true)),
+                                    "a named pipe, not a regular file")
+                    : QString::fromLatin1(change == OthersLinkBefore || change == OthersLinkAfter ||
+                                                  judged || throughPrivate
+                                              ? E::ReferencedThroughOthersLink
+                                              : E::ReferencedReplaced)
+                          .arg(added, n->path(true));
+            const OpenWatch watch(pipe);
             expectFailedFlush(d, lump ? "Write Error: Unable to write lump 0 (Entities)\n" + message
                                       : message);
+            QVERIFY(watch.isWatching() && !watch.wasOpened());
             QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
-            QCOMPARE(d.lastError(), message);
+            QCOMPARE(d.lastError(),
+                     change == OthersLinkToPipe
+                         ? E::withReason(E::ReferencedFileOpen, "a named pipe, not a regular file")
+                         : message);
             QCOMPARE(readFile(map.path()), before);
             QVERIFY(temporaries(map.path()).isEmpty());
             for (const QFileInfo &info : QDir(QFileInfo(map.path()).path()).entryInfoList())
@@ -927,6 +965,45 @@ private slots:
         QVERIFY(reopened.open(map.path(), true));
         const std::unique_ptr<QByteArray> bytes(reopened.readCurrent(QStringLiteral("tex.txt")));
         QVERIFY(bytes && *bytes == saved);
+    }
+
+    // The user's own link and a teammate's link to the user's private file
+    // change places over and over in a team folder while the file is read:
+    // each read is of the link it looked at, so the private bytes are never
+    // read as if through the user's own link.
+    void exchangedLinksNeverPassForTheUsersOwn()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Needs files of another user: run as root");
+        using namespace PlantedNames;
+        QTemporaryDir dir;
+        const QString team = dir.filePath("team"), own = team + "/tex.txt";
+        const QByteArray ownName = QFile::encodeName(own), bait = QFile::encodeName(team + "/bait");
+        QVERIFY(::chmod(QFile::encodeName(dir.path()), 0711) == 0 &&
+                ::mkdir(qPrintable(dir.filePath("private")), 0700) == 0 &&
+                file(dir.filePath("private/secret"), "PRIVATE") && QDir().mkdir(team) &&
+                ::chmod(QFile::encodeName(team), 0777) == 0 && file(dir.filePath("ok"), "ok") &&
+                link(dir.filePath("ok"), own) &&
+                link(dir.filePath("private/secret"), team + "/bait", true));
+        const ReferencedFile added(own);
+        std::atomic<bool> done{false};
+        std::thread exchanger([&] {
+            while (!done)
+                ::renameat2(AT_FDCWD, ownName.constData(), AT_FDCWD, bait.constData(),
+                            RENAME_EXCHANGE);
+        });
+        int privateReads = 0, reads = 0;
+        for (int i = 0; i < 4000; ++i) {
+            QFile file;
+            if (added.open(file, own) != ReferencedFile::Opened::Yes)
+                continue;
+            ++reads;
+            privateReads += file.readAll() == "PRIVATE";
+        }
+        done = true;
+        exchanger.join();
+        QCOMPARE(privateReads, 0);
+        QVERIFY(reads > 0);
     }
 
     // A saver who is not root is held to the same rule: another user's link

@@ -4,6 +4,7 @@
 #include "CVPKDirectoryEntry.h"
 #include "FlushSyncronizer.h"
 #include "Fuzz.h"
+#include "OpenWatch.h"
 #include "PackageErrors.h"
 #include "PlantedNames.h"
 #include "ReadForUser.h"
@@ -269,6 +270,8 @@ enum PartChange
     TheirLinkToPublic,
     TheirLinkToPrivate,
     TheirLinkToPrivateInOtherCase,
+    TheirLinkThroughPrivate,
+    TheirLinkToPipe,
     Pipe,
     PipeInOtherCase,
     PartSwappedAfterRead,
@@ -292,6 +295,9 @@ void TestDelegateVPK::partsAreReadAsOpened_data()
     QTest::newRow("their link to a private file") << int(TheirLinkToPrivate) << part << othersLink;
     QTest::newRow("their link to a private file, in other case")
         << int(TheirLinkToPrivateInOtherCase) << otherCase << othersLink;
+    QTest::newRow("their link to a public part through a private folder")
+        << int(TheirLinkThroughPrivate) << part << othersLink;
+    QTest::newRow("their link to a pipe") << int(TheirLinkToPipe) << part << pipe;
     QTest::newRow("pipe") << int(Pipe) << part << pipe;
     QTest::newRow("pipe in other case") << int(PipeInOtherCase) << otherCase << pipe;
     QTest::newRow("part renamed over after a read") << int(PartSwappedAfterRead) << part << read;
@@ -306,7 +312,8 @@ void TestDelegateVPK::partsAreReadAsOpened()
     QFETCH(QString, reason);
     using namespace PlantedNames;
     const bool theirs = change == TheirFile || change == TheirLinkToPublic ||
-                        change == TheirLinkToPrivate || change == TheirLinkToPrivateInOtherCase;
+                        change == TheirLinkToPrivate || change == TheirLinkToPrivateInOtherCase ||
+                        change == TheirLinkThroughPrivate || change == TheirLinkToPipe;
     if (theirs && ::geteuid() != 0)
         QSKIP("Needs files of another user: run as root");
     QTemporaryDir dir;
@@ -329,6 +336,12 @@ void TestDelegateVPK::partsAreReadAsOpened()
         QVERIFY(link(open, part, true));
     else if (change == TheirLinkToPrivate || change == TheirLinkToPrivateInOtherCase)
         QVERIFY(link(secret, part, true));
+    else if (change == TheirLinkThroughPrivate)
+        QVERIFY(QDir().mkdir(dir.filePath("private/sub")) &&
+                link(dir.filePath("private/sub/../../public/part"), part, true));
+    else if (change == TheirLinkToPipe)
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("public/pipe")).constData(), 0600) == 0 &&
+                link(dir.filePath("public/pipe"), part, true));
     else if (change == Pipe || change == PipeInOtherCase)
         QCOMPARE(::mkfifo(QFile::encodeName(part).constData(), 0666), 0);
     else
@@ -353,8 +366,10 @@ void TestDelegateVPK::partsAreReadAsOpened()
             : "<failed: " + PackageErrors::packagePartOpen(part, reason).toUtf8() + ">";
     // Twice: a part that fails, fails alike; one that was read stays the file
     // it was. The other archives and the directory's own data read on,
-    // after a read of archive 0.
+    // after a read of archive 0. A pipe is never opened.
+    const OpenWatch watch(change == TheirLinkToPipe ? dir.filePath("public/pipe") : part);
     QCOMPARE(readAll(vpk, "docs/readme.txt"), expected);
+    QVERIFY(!reason.startsWith("a named pipe") || (watch.isWatching() && !watch.wasOpened()));
     QCOMPARE(readAll(vpk, "top.txt"), QByteArray("inside"));
     QCOMPARE(readAll(vpk, "docs/notes.txt"), QByteArray("pre:ABCDE"));
     QCOMPARE(readAll(vpk, "docs/readme.txt"), expected);
