@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,31 +61,41 @@ QString rightsText(int rights)
     return QString(rights & 4 ? 'r' : '-') + (rights & 2 ? 'w' : '-') + (rights & 1 ? 'x' : '-');
 }
 
-// A list the system would take: a mask wherever anyone is named.
-QString randomList(QRandomGenerator &random)
+// A list the system would take: a mask wherever anyone is named. Given the
+// file's group, it may also name a user or a group twice and that group
+// again, as a list written whole keeps them.
+QString randomList(QRandomGenerator &random, quint32 owningGroup = 0)
 {
-    QStringList entries{"user::" + rightsText(random.bounded(8))};
+    QStringList entries;
+    auto add = [&](const QString &who) { entries << who + rightsText(random.bounded(8)); };
+    add("user::");
     QVector<quint32> users = Users, groups = Groups;
     for (int i = random.bounded(3); i > 0; --i)
-        entries << QStringLiteral("user:%1:").arg(users.takeAt(random.bounded(users.size()))) +
-                       rightsText(random.bounded(8));
-    entries << "group::" + rightsText(random.bounded(8));
-    const int named = entries.size() - 2;
-    for (int i = random.bounded(3); i > 0; --i)
-        entries << QStringLiteral("group:%1:").arg(groups.takeAt(random.bounded(groups.size()))) +
-                       rightsText(random.bounded(8));
-    if (named > 0 || entries.size() > 2 + named)
-        entries << "mask::" + rightsText(random.bounded(8));
-    entries << "other::" + rightsText(random.bounded(8));
-    // The system keeps entries sorted by tag, then id.
-    std::sort(entries.begin() + 1, entries.end() - 1, [](const QString &a, const QString &b) {
-        auto order = [](const QString &e) {
-            const QStringList f = e.split(':');
-            const int tag = f[0] == "user" ? 2 : f[0] == "group" ? (f[1].isEmpty() ? 4 : 8) : 16;
-            return qMakePair(tag, f[1].toUInt());
-        };
-        return order(a) < order(b);
-    });
+        add(QStringLiteral("user:%1:").arg(users.takeAt(random.bounded(users.size()))));
+    add("group::");
+    if (owningGroup != 0 && random.bounded(2) && groups.removeOne(owningGroup))
+        add(QStringLiteral("group:%1:").arg(owningGroup));
+    for (int i = random.bounded(3); i > 0 && !groups.isEmpty(); --i)
+        add(QStringLiteral("group:%1:").arg(groups.takeAt(random.bounded(groups.size()))));
+    const QStringList named = entries.filter(QRegularExpression("^\\w+:\\d"));
+    if (owningGroup != 0 && !named.isEmpty() && random.bounded(2))
+        add(named[random.bounded(named.size())].section(':', 0, 1) + ':');
+    if (entries.size() > 2)
+        add("mask::");
+    add("other::");
+    // The system keeps entries sorted by tag, then id; a list written whole
+    // keeps two entries of one id in the order written.
+    std::stable_sort(entries.begin() + 1, entries.end() - 1,
+                     [](const QString &a, const QString &b) {
+                         auto order = [](const QString &e) {
+                             const QStringList f = e.split(':');
+                             const int tag = f[0] == "user"    ? 2
+                                             : f[0] == "group" ? (f[1].isEmpty() ? 4 : 8)
+                                                               : 16;
+                             return qMakePair(tag, f[1].toUInt());
+                         };
+                         return order(a) < order(b);
+                     });
     return entries.join(',');
 }
 
@@ -132,14 +145,23 @@ Object objectOf(const QString &path)
                   AccessListSave::listOf(path)};
 }
 
+// A stored list's entries: tag, rights, id.
+QVector<std::array<quint32, 3>> entriesOf(const QByteArray &list)
+{
+    QVector<std::array<quint32, 3>> entries;
+    for (int at = 4; at + 8 <= list.size(); at += 8)
+        entries.append({qFromLittleEndian<quint16>(list.constData() + at),
+                        qFromLittleEndian<quint16>(list.constData() + at + 2) & 7u,
+                        qFromLittleEndian<quint32>(list.constData() + at + 4)});
+    return entries;
+}
+
 // The mode a list gives a file: owner, mask (else group) and others.
 quint32 modeOf(const QByteArray &list, quint32 mode)
 {
     quint32 owner = (mode >> 6) & 7, group = (mode >> 3) & 7, other = mode & 7;
     bool masked = false;
-    for (int at = 4; at + 8 <= list.size(); at += 8) {
-        const quint16 tag = qFromLittleEndian<quint16>(list.constData() + at);
-        const quint16 rights = qFromLittleEndian<quint16>(list.constData() + at + 2) & 7;
+    for (const auto &[tag, rights, id] : entriesOf(list)) {
         if (tag == 0x01)
             owner = rights;
         else if (tag == 0x10 || (tag == 0x04 && !masked))
@@ -149,6 +171,19 @@ quint32 modeOf(const QByteArray &list, quint32 mode)
         masked = masked || tag == 0x10;
     }
     return (mode & 07000) | owner << 6 | group << 3 | other;
+}
+
+// The groups that `list` of a file of `group` gives two entries.
+QVector<quint32> groupsNamedTwice(const QByteArray &list, quint32 group)
+{
+    QVector<quint32> seen, twice;
+    for (const auto &[tag, rights, id] : entriesOf(list)) {
+        if (tag != 0x04 && tag != 0x08)
+            continue;
+        const quint32 named = tag == 0x04 ? group : id;
+        (seen.contains(named) ? twice : seen) << named;
+    }
+    return twice;
 }
 
 QString groupsText(const QVector<quint32> &groups)
@@ -193,6 +228,13 @@ void TestAccessCheck::judgedAsTheSystemJudges_data()
         << Case{0,    2001,        0660, "user::rw-,group::r--,group:2002:-w-,mask::rw-,other::---",
                 1001, {2001, 2002}};
     QTest::newRow("owner shut out, others may") << Case{1001, 0, 0066, "", 1001, {}};
+    // Lists written whole may name a user twice (the first entry counts) and
+    // the owning group again (either entry may grant all that is asked).
+    QTest::newRow("a user named twice") << Case{
+        0,    0, 0660, "user::rw-,user:1001:r--,user:1001:-w-,group::---,mask::rw-,other::---",
+        1001, {}};
+    QTest::newRow("the owning group named again") << Case{
+        0, 2001, 0660, "user::rw-,group::-w-,group:2001:r--,mask::rw-,other::---", 1001, {2001}};
     QRandomGenerator random(20261213);
     for (int i = 0; i < 160; ++i) {
         const bool listed = random.bounded(3) != 0;
@@ -204,6 +246,14 @@ void TestAccessCheck::judgedAsTheSystemJudges_data()
                     listed ? randomList(random) : QString(),
                     Users[random.bounded(Users.size())],
                     randomGroups(random)};
+    }
+    QRandomGenerator twice(20261214);
+    for (int i = 0; i < 60; ++i) {
+        const quint32 group = Groups[twice.bounded(Groups.size())];
+        QTest::newRow(qPrintable(QStringLiteral("random, named twice %1").arg(i)))
+            << Case{Users[twice.bounded(Users.size())], group,
+                    quint32(twice.bounded(01000)),      randomList(twice, group),
+                    Users[twice.bounded(Users.size())], randomGroups(twice)};
     }
 }
 
@@ -262,40 +312,46 @@ void TestAccessCheck::unknownGroupsGrantOnlyWhatEveryMixGrants()
 }
 
 // After a save by one who cannot keep the owner or group, no user in any mix
-// of groups has a right on the new file that they lacked on the old one; a
-// user outside the new group has exactly what they had, and so has the old
-// owner.
+// of groups may make a request on the new file (any mix of rights) that
+// they could not make on the old one; a user outside the new group has
+// exactly what they had, and so has the old owner, but for a member of a
+// group the old list gave two entries: one entry cannot say what two did.
 void TestAccessCheck::handedOnListsGiveNobodyARight()
 {
     QRandomGenerator random(1213);
     for (int i = 0; i < 4000; ++i) {
-        const QByteArray list =
-            random.bounded(4) ? AccessListSave::fromText(randomList(random)) : QByteArray();
         const AccessList::Owners old{Users[random.bounded(3)], Groups[random.bounded(3)]};
         const AccessList::Owners now{Users[random.bounded(3)], Groups[random.bounded(3)]};
+        const QByteArray list = random.bounded(4)
+                                    ? AccessListSave::fromText(randomList(random, old.group))
+                                    : QByteArray();
         const quint32 mode = modeOf(list, quint32(random.bounded(01000)));
         const QByteArray handed = AccessList::handedOn(list, mode, old, now);
         const Object before{old.user, old.group, mode, list};
         const Object after{now.user, now.group, modeOf(handed, mode), handed};
+        const QVector<quint32> twice = groupsNamedTwice(list, old.group);
         for (const quint32 user : Users) {
             if (user == now.user)
                 continue;
             for (const QVector<quint32> &mix : everyMix()) {
-                for (int right = 1; right <= 4; right <<= 1) {
-                    const bool had = AccessCheck::allows(before, {user, mix}, quint32(right));
-                    const bool has = AccessCheck::allows(after, {user, mix}, quint32(right));
-                    // Outside the new group (and as the old owner) nothing
-                    // changes; inside it, nothing is gained.
-                    const bool kept =
-                        mix.contains(now.group) && user != old.user ? had || !has : had == has;
-                    if (!kept)
-                        QFAIL(qPrintable(QStringLiteral("%1 -> %2: user %3 in %4 had %5, has %6")
-                                             .arg(QString::fromLatin1(list.toHex()),
-                                                  QString::fromLatin1(handed.toHex()))
-                                             .arg(user)
-                                             .arg(groupsText(mix))
-                                             .arg(had)
-                                             .arg(has)));
+                const bool mayLose = user != old.user &&
+                                     (mix.contains(now.group) ||
+                                      std::any_of(twice.begin(), twice.end(), [&](quint32 group) {
+                                          return mix.contains(group);
+                                      }));
+                for (quint32 rights = 1; rights <= 7; ++rights) {
+                    const bool had = AccessCheck::allows(before, {user, mix}, rights);
+                    const bool has = AccessCheck::allows(after, {user, mix}, rights);
+                    if (mayLose ? had || !has : had == has)
+                        continue;
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 -> %2: user %3 in %4 asking %5 had %6, has %7")
+                            .arg(QString::fromLatin1(list.toHex()),
+                                 QString::fromLatin1(handed.toHex()))
+                            .arg(user)
+                            .arg(groupsText(mix), rightsText(int(rights)))
+                            .arg(had)
+                            .arg(has)));
                 }
             }
         }
@@ -312,6 +368,13 @@ void TestAccessCheck::savedFileGivesNoGroupARight_data()
     QTest::newRow("its group shut out, others rw") << 0606 << QString();
     QTest::newRow("a named group shut out")
         << 0646 << "user::rw-,group::r--,group:2001:---,mask::r--,other::rw-";
+    // A member of the file's group, named again, could read or write but not
+    // both at once; the user named twice could only read (the first entry).
+    QTest::newRow("the owning group named again")
+        << 0660 << "user::rw-,user:1234:rw-,group::-w-,group:2002:r--,mask::rw-,other::---";
+    QTest::newRow("a user named twice")
+        << 0660
+        << "user::rw-,user:1234:rw-,user:1236:r--,user:1236:-w-,group::---,mask::rw-,other::---";
 }
 
 void TestAccessCheck::savedFileGivesNoGroupARight()
@@ -336,7 +399,8 @@ void TestAccessCheck::savedFileGivesNoGroupARight()
                        size_t(bytes.size()), 0) != 0)
             QSKIP("This file system takes no access lists");
     }
-    const QVector<QVector<quint32>> mixes{{}, {2001}, {Saver}, {2001, Saver}, {2002, Saver}};
+    const QVector<QVector<quint32>> mixes{{},      {2001},        {2002},
+                                          {Saver}, {2001, Saver}, {2002, Saver}};
     QVector<int> before;
     for (const QVector<quint32> &mix : mixes)
         before << kernelAnswer(path, 1236, mix);

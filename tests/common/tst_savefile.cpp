@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -261,6 +262,21 @@ void TestSaveFile::accessListNarrowsTheGroup_data()
         << fromText("user::rw-,user:65534:rw-,group::---,group:4202:r--,group:4205:---,mask::rw-,"
                     "other::rw-")
         << 0606;
+    // One entry per user and group: the first of a user named twice (the one
+    // the system looks at); for the owning group named again, what both
+    // entries grant (either granted a request whole: read or write, not both).
+    QTest::newRow("the owning group named again")
+        << fromText("user::rw-,user:3501:rw-,group::-w-,group:3514:r--,mask::rw-,other::---")
+        << 0660 << "3500:3514 3501:3501"
+        << fromText("user::rw-,user:3500:rw-,group::---,group:3514:---,mask::rw-,other::---")
+        << 0600;
+    QTest::newRow("a user named twice")
+        << fromText("user::rw-,user:3105:r--,user:3105:-w-,user:3501:rw-,group::---,mask::rw-,"
+                    "other::---")
+        << 0660 << "3500:3514 3501:3501"
+        << fromText("user::rw-,user:3105:r--,user:3500:rw-,group::---,group:3514:---,mask::rw-,"
+                    "other::---")
+        << 0600;
     // Under an empty mask the system reads no entry: owner and others count.
     QTest::newRow("an empty mask")
         << fromText("user::rw-,user:1000:rw-,group::r--,mask::---,other::r--") << 0604
@@ -596,17 +612,22 @@ QTEST_MAIN(TestSaveFile)
 // Where the mode or list a save must give cannot be given (a full disk or a
 // quota), the save fails with the system's reason and the file stays as it
 // was, its list included; a file system that takes no list at all saves with
-// the group's bits narrowed, as always.
+// the group's bits narrowed, as always. A folder's default list that cannot
+// be read is not none: a new file would be given the umask's rights.
 void TestSaveFile::rightsThatCannotBeGivenFailTheSave_data()
 {
     QTest::addColumn<QString>("saver");
     QTest::addColumn<int>("code");
     // The file's mode after the save; -1 where it is refused.
     QTest::addColumn<int>("saved");
-    QTest::newRow("owner kept, no room") << "root" << ENOSPC << -1;
-    QTest::newRow("through an entry of the saver's, no room") << "1234" << ENOSPC << -1;
-    QTest::newRow("new file, no room") << "new" << ENOSPC << -1;
-    QTest::newRow("owner kept, no lists here") << "root" << ENOTSUP << 0600;
+    // The list is read, not given, with the system's answer `code`.
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("owner kept, no room") << "root" << ENOSPC << -1 << false;
+    QTest::newRow("through an entry of the saver's, no room") << "1234" << ENOSPC << -1 << false;
+    QTest::newRow("new file, no room") << "new" << ENOSPC << -1 << false;
+    QTest::newRow("owner kept, no lists here") << "root" << ENOTSUP << 0600 << false;
+    QTest::newRow("new file, the folder's defaults unreadable") << "new" << EIO << -1 << true;
+    QTest::newRow("new file, no lists here") << "new" << EOPNOTSUPP << 0644 << true;
 }
 
 void TestSaveFile::rightsThatCannotBeGivenFailTheSave()
@@ -614,6 +635,7 @@ void TestSaveFile::rightsThatCannotBeGivenFailTheSave()
     QFETCH(QString, saver);
     QFETCH(int, code);
     QFETCH(int, saved);
+    QFETCH(bool, reading);
     if (::geteuid() != 0)
         QSKIP("Needs files of another user: run as root");
     QTemporaryDir dir;
@@ -638,7 +660,8 @@ void TestSaveFile::rightsThatCannotBeGivenFailTheSave()
     struct stat before = {};
     ::stat(name.constData(), &before);
 
-    const ListGivingFails fails(code);
+    const ListGivingFails givingFails(reading ? 0 : code);
+    const ListReadingFails readingFails(reading ? code : 0);
     QString error;
     auto save = [&] { return CSaveFile::writeAll(path, "new", &error); };
     ChildRun::Limits as{true};
@@ -649,7 +672,7 @@ void TestSaveFile::rightsThatCannotBeGivenFailTheSave()
         QSKIP("This machine does not let the test change its user");
     QCOMPARE(result == ChildRun::Succeeded, saved >= 0);
     if (saver != "1234" && saved < 0)
-        QCOMPARE(error, QStringLiteral("No space left on device"));
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(code)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              saver == "new" && saved < 0 ? QStringList() : QStringList{"t.vmt"});
     if (saver == "new")

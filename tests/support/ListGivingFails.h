@@ -2,13 +2,18 @@
 
 #include "AccessList.h"
 
-// While it lives, every access list a save gives fails with `code`, as a
-// full disk or a quota makes the system's call fail (ENOTSUP: as a file
-// system that takes no list).
-struct ListGivingFails
+// While it lives, every access list a save gives (ListGivingFails) or reads
+// (ListReadingFails) fails with `code`, as a full disk, a quota or an I/O
+// error makes the system's call fail (ENOTSUP in giving: as a file system
+// that takes no list; ENODATA in reading: as a file that has none).
+template <void (*Fail)(int)>
+struct ListCallsFail
 {
-    explicit ListGivingFails(int code) { AccessList::setGivingFailureForTesting(code); }
-    ~ListGivingFails() { AccessList::setGivingFailureForTesting(0); }
-    ListGivingFails(const ListGivingFails &) = delete;
-    ListGivingFails &operator=(const ListGivingFails &) = delete;
+    explicit ListCallsFail(int code) { Fail(code); }
+    ~ListCallsFail() { Fail(0); }
+    ListCallsFail(const ListCallsFail &) = delete;
+    ListCallsFail &operator=(const ListCallsFail &) = delete;
 };
+
+using ListGivingFails = ListCallsFail<&AccessList::setGivingFailureForTesting>;
+using ListReadingFails = ListCallsFail<&AccessList::setReadingFailureForTesting>;

@@ -23,8 +23,9 @@ constexpr char Attribute[] = "system.posix_acl_access";
 constexpr char DefaultAttribute[] = "system.posix_acl_default";
 // Far beyond what any file system keeps in one list.
 constexpr ssize_t MaxSize = 1 << 16;
-// For tests: the system's answer to every list given (0: its own).
+// For tests: the system's answer to every list given or read (0: its own).
 int givingFails = 0;
+int readingFails = 0;
 
 #ifdef Q_OS_LINUX
 QByteArray procPath(int handle)
@@ -35,6 +36,10 @@ QByteArray procPath(int handle)
 // fgetxattr(), and through /proc for a handle that only finds its file.
 ssize_t readList(int handle, const char *attribute, char *data, size_t size)
 {
+    if (readingFails != 0) {
+        errno = readingFails;
+        return -1;
+    }
     const ssize_t length = ::fgetxattr(handle, attribute, data, size);
     if (length >= 0 || errno != EBADF)
         return length;
@@ -42,16 +47,19 @@ ssize_t readList(int handle, const char *attribute, char *data, size_t size)
 }
 #endif
 
-// The list kept as `attribute`, empty for none; nothing where the system
-// would not say.
+// The list kept as `attribute`, empty for none; nothing, with errno set,
+// where the system would not say.
 std::optional<QByteArray> readAttribute(int handle, const char *attribute)
 {
 #ifdef Q_OS_LINUX
+    // No handle: nothing to ask.
+    errno = EBADF;
     // The size first; a list that grows meanwhile is asked for again.
     for (int tries = 0; handle >= 0 && tries < 4; ++tries) {
         const ssize_t size = readList(handle, attribute, nullptr, 0);
-        // No list, or a file system that keeps none.
-        if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS))
+        // No list, or a file system that keeps none; any other failure (no
+        // /proc to find the file by, an I/O error) says nothing of the list.
+        if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP))
             return QByteArray();
         if (size == 0)
             return QByteArray();
@@ -115,6 +123,11 @@ void setGivingFailureForTesting(int code)
     givingFails = code;
 }
 
+void setReadingFailureForTesting(int code)
+{
+    readingFails = code;
+}
+
 quint32 narrowedMode(quint32 mode, const QByteArray &list)
 {
     const auto entries = entriesOf(list);
@@ -134,18 +147,26 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
     const auto other = given ? rightsOf(*given, Other) : std::nullopt;
     if (!owner || !other)
         return list;
-    // Each named entry with what it gave under the old mask; the owning
-    // group's entry as one for that group (a member has the union). Under an
-    // empty mask the system looks at no entry: only owner and others count.
+    // Each named entry with what it gave under the old mask. Under an empty
+    // mask the system looks at no entry: only owner and others count.
     const quint16 mask = rightsOf(*given, Mask).value_or(07);
     if (mask == 0)
         given = std::vector<Entry>{{UserObject, *owner}, {GroupObject, 0}, {Other, *other}};
     std::map<quint32, quint16> users, groups;
     for (const Entry &e : *given) {
+        const quint16 rights = e.rights & mask;
+        // A user named twice: the system looks only at the first entry.
         if (e.tag == User)
-            users[e.id] |= e.rights & mask;
-        else if (e.tag == Group || e.tag == GroupObject)
-            groups[e.tag == Group ? e.id : old.group] |= e.rights & mask;
+            users.emplace(e.id, rights);
+        if (e.tag != Group && e.tag != GroupObject)
+            continue;
+        // A group with two entries (the owning group named again): the
+        // system grants a request where one of them grants all of it, which
+        // no single entry can say; it gets what both grant, and a member
+        // may lose what only one gave.
+        const auto [at, added] = groups.emplace(e.tag == Group ? e.id : old.group, rights);
+        if (!added)
+            at->second &= rights;
     }
     // The old owner keeps their own rights; the new owner's entry is theirs.
     if (now.user != old.user)
@@ -185,9 +206,9 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
     return listOf(entries);
 }
 
-QByteArray defaultsOf(int folder)
+std::optional<QByteArray> defaultsOf(int folder)
 {
-    return readAttribute(folder, DefaultAttribute).value_or(QByteArray());
+    return readAttribute(folder, DefaultAttribute);
 }
 
 QByteArray inherited(const QByteArray &defaults, quint32 mode)

@@ -40,6 +40,9 @@ bool give(int handle, const QByteArray &list, quint32 mode);
 // For tests, as a full disk or a quota: give() fails with `code` (ENOTSUP:
 // as a file system that takes no list); 0 lifts it.
 void setGivingFailureForTesting(int code);
+// For tests, as an I/O error or no /proc: every list read fails with `code`
+// (ENODATA: as a file that has none); 0 lifts it.
+void setReadingFailureForTesting(int code);
 // `mode` with its group bits no wider than what `list` gives the owning
 // group: a file with a list shows its mask there, which may be wider. `mode`
 // itself where `list` is empty or not a list.
@@ -51,14 +54,20 @@ quint32 narrowedMode(quint32 mode, const QByteArray &list);
 // far as that allows: an owner or group not kept becomes a named entry with
 // the rights it had (the list made from `mode` where there was none), every
 // entry holds its rights under the old mask, and the mask is their union.
+// A user named twice keeps the first entry, the one the system looks at. A
+// group with two entries (the owning group also named) gets what both grant:
+// the system grants a request only where one entry grants all of it, which
+// one entry cannot say for two, so a member may lose what only one gave.
 // The new group gets its named entry where it had one; else what "other"
 // had, less any right the owning group or a named group lacked (a user in
 // that group and the new one would gain it: a member of the new group alone
 // may lose what "other" gave). `list` itself where it is not a list.
 QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, const Owners &now);
 // The default list of the folder open as `folder` (any kind of handle), which
-// files made in it inherit; empty where it has none.
-QByteArray defaultsOf(int folder);
+// files made in it inherit; empty where it has none or its file system keeps
+// none, and nothing, with errno set, where it cannot be read: a new file
+// would take the umask where the system gives it the list.
+std::optional<QByteArray> defaultsOf(int folder);
 // The list the system gives a file made with `mode` in a folder whose
 // default list is `defaults`: the owner, the mask (the group where there is
 // none) and others narrowed to `mode`, named entries as they are; the umask

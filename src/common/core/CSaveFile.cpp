@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -125,9 +126,13 @@ bool CSaveFile::open(OpenMode mode)
     QString reason;
     if (m_old.id.isValid() && !m_folder.entryOf(m_name, place.old.id, m_old, m_oldList, &reason))
         return reason.isEmpty() ? failWhole(targetReplaced(m_target)) : failFolder(reason);
-    // What a new file inherits there, as the folder stood when the save began.
-    m_folderDefaults =
+    // What a new file inherits there, as the folder stood when the save began;
+    // a list that cannot be read is not none.
+    const std::optional<QByteArray> defaults =
         m_old.id.isValid() ? QByteArray() : AccessList::defaultsOf(m_folder.handle());
+    if (!defaults)
+        return failFolder(systemReason(errno));
+    m_folderDefaults = *defaults;
     // Closed to group and others while it is written, or as narrow as the
     // target itself.
     const quint32 made = m_old.id.isValid() ? m_old.mode & 0600 : 0600;
