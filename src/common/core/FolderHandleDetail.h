@@ -1,7 +1,8 @@
 #pragma once
 
 // What the three parts of FolderHandle (finding folders, placing files,
-// opening and copying them) share; not for use outside them.
+// opening and copying them) and the entries they hold (HeldEntry) share; not
+// for use outside them.
 
 #include <QByteArray>
 #include <QFile>

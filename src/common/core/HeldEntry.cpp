@@ -1,26 +1,18 @@
 #include "HeldEntry.h"
 
-#include <QFile>
+#include "FolderHandleDetail.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <utility>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace {
+using namespace FolderHandleDetail;
 
-bool failed(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
+namespace {
 
 #ifdef Q_OS_UNIX
 #ifdef O_PATH
@@ -111,9 +103,9 @@ bool HeldEntry::open(QFile &file, int folder, const QByteArray &name, QIODevice:
 {
 #ifdef Q_OS_UNIX
     if (!isOpen())
-        return failed(error, QString::fromLocal8Bit(std::strerror(EBADF)));
+        return failedWith(error, EBADF);
     if (m_state.isFolder())
-        return failed(error, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        return failedWith(error, EISDIR);
     if (!m_state.isRegular())
         return failed(error, notRegularReason(m_state));
     const int flags = accessOf(openMode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -123,7 +115,7 @@ bool HeldEntry::open(QFile &file, int folder, const QByteArray &name, QIODevice:
     if (fd < 0 && errno == ENOENT)
         fd = ::openat(folder, name.constData(), flags | (m_followLast ? 0 : O_NOFOLLOW));
     if (fd < 0)
-        return failed(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return failedWith(error, errno);
     const DurableFile::FileState opened = DurableFile::stateOf(fd);
     if (opened.id != m_state.id || !opened.isRegular()) {
         ::close(fd);
