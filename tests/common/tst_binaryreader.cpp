@@ -1,9 +1,12 @@
+#include "BoundedRead.h"
 #include "ByteBuilder.h"
 #include "CBinaryReader.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestBinaryReader : public QObject
 {
@@ -18,6 +21,8 @@ private slots:
     void strings();
     void deviceBackedWindow();
     void sequentialDeviceIsRefused();
+    void boundedWholeReads_data();
+    void boundedWholeReads();
 };
 
 void TestBinaryReader::readsLittleEndianValues_data()
@@ -97,7 +102,8 @@ void TestBinaryReader::subRangesAreCheckedAtBothEnds()
     QVERIFY(r.sub(12, 0).ok());
     QVERIFY(r.ok());
 
-    const qint64 bad[][2] = {{13, 0}, {-1, 4}, {4, -1}, {8, 5}, {4, std::numeric_limits<qint64>::max()}};
+    const qint64 bad[][2] = {
+        {13, 0}, {-1, 4}, {4, -1}, {8, 5}, {4, std::numeric_limits<qint64>::max()}};
     for (const auto &range : bad) {
         CBinaryReader parent(b.data());
         QVERIFY(!parent.sub(range[0], range[1]).ok());
@@ -147,6 +153,56 @@ void TestBinaryReader::sequentialDeviceIsRefused()
     QCOMPARE(none.size(), qint64(0));
     CBinaryReader closed(&stdinFile);
     QVERIFY(!closed.ok());
+}
+
+void TestBinaryReader::boundedWholeReads_data()
+{
+    // What is read ("file": `length` bytes read from `position`; "pipe":
+    // `length` bytes; else a device's path), the bound, then how many bytes
+    // are read, -1 for too large.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<int>("read");
+    QTest::newRow("empty file") << "file" << 0 << 0 << 4 << 0;
+    QTest::newRow("file at the bound") << "file" << 4 << 0 << 4 << 4;
+    QTest::newRow("file one past") << "file" << 5 << 0 << 4 << -1;
+    QTest::newRow("rest of a file at the bound") << "file" << 9 << 5 << 4 << 4;
+    // No size to go by: read in steps to one past the bound.
+    QTest::newRow("pipe at the bound") << "pipe" << 100 << 0 << 100 << 100;
+    QTest::newRow("pipe one past") << "pipe" << 101 << 0 << 100 << -1;
+    QTest::newRow("endless device") << "/dev/zero" << 0 << 0 << 200000 << -1;
+}
+
+void TestBinaryReader::boundedWholeReads()
+{
+    QFETCH(QString, source);
+    QFETCH(int, length);
+    QFETCH(int, position);
+    QFETCH(int, bound);
+    QFETCH(int, read);
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(i % 251);
+    QTemporaryFile temporary;
+    QFile file(source);
+    if (source == QLatin1String("file")) {
+        QVERIFY(temporary.open() && temporary.write(bytes) == length && temporary.flush());
+        QVERIFY(file.open(temporary.handle(), QIODevice::ReadOnly) && file.seek(position));
+    } else if (source == QLatin1String("pipe")) {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        QCOMPARE(::write(ends[1], bytes.constData(), size_t(length)), ssize_t(length));
+        ::close(ends[1]);
+        QVERIFY(file.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+    }
+    QByteArray got("kept");
+    const BoundedRead::Result result = BoundedRead::readWhole(file, bound, got);
+    QCOMPARE(result, read < 0 ? BoundedRead::Result::TooLarge : BoundedRead::Result::Read);
+    QCOMPARE(got, read < 0 ? QByteArray("kept") : bytes.mid(position));
 }
 
 QTEST_GUILESS_MAIN(TestBinaryReader)

@@ -5,6 +5,7 @@
 #include "CScanRecord.h"
 #include "ContentScan.h"
 #include "DmxBuild.h"
+#include "FileBytes.h"
 #include "GameFolder.h"
 #include "MapBuilder.h"
 #include "MaterialScanner.h"
@@ -147,6 +148,9 @@ C::Configuration contentConfiguration()
     return c;
 }
 
+const QString ScriptReason = QStringLiteral(" (too large to be a script)");
+const QString MapReason = QStringLiteral(" (larger than a map can hold)");
+
 // Files in other capitals than the map names them; Huge.vmt is too large to
 // be a script, dual.vmt is no model.
 void fillContentGame(const GameFolder &game)
@@ -200,7 +204,7 @@ QStringList everyPhaseFound()
 
 QStringList everyPhaseErrors()
 {
-    return {"Read Error: Unable to read \".../materials/Big/Huge.vmt\"",
+    return {"Read Error: Unable to read \".../materials/Big/Huge.vmt\"" + ScriptReason,
             "Read Error: Unable to read \".../materials/dual.vmt\"",
             "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
 }
@@ -303,7 +307,8 @@ private slots:
                               "materials/Brick/Locked.vmt", "materials/brick/anim.vtf"}));
         QCOMPARE(log, (QStringList{
                           "Read Error: Refusing unsafe path \"materials/../../../etc/passwd.vtf\"",
-                          "Read Error: Unable to read \".../materials/Brick/Locked.vmt\""}));
+                          "Read Error: Unable to read \".../materials/Brick/Locked.vmt\"" +
+                              ScriptReason}));
         // Each folder is listed once however many names, in whatever capitals,
         // are looked up in it.
         QCOMPARE(list.listings().listingCount(), 4); // base, materials, Brick, Effects
@@ -338,7 +343,8 @@ private slots:
             << ""
             << QStringList{"materials/effects/a.vmt", "materials/effects/b.vmt",
                            "materials/effects/d.vmt"}
-            << QStringList{"Read Error: Unable to read \"...materials/effects/d.vmt\""};
+            << QStringList{"Read Error: Unable to read \"...materials/effects/d.vmt\"" +
+                           ScriptReason};
         QTest::newRow("unknown system") << "Z" << QStringList() << QStringList();
     }
     void particleSystems()
@@ -377,10 +383,13 @@ private slots:
                                              "\t\"file\" \"particles/missing.pcf\"\n"
                                              "\t\"file\" \"particles/junk.pcf\"\n"
                                              "\t\"file\" \"particles/Pipe.pcf\"\n"
+                                             "\t\"file\" \"particles/Huge.pcf\"\n"
                                              "\t\"file\" \"!\"\n"
                                              "\t\"file\" \"../outside.pcf\"\n"
                                              "}\n");
         QVERIFY(pipeAt(game, "particles/Pipe.pcf"));
+        if (!writeSparseFile(game.base() + "particles/Huge.pcf", HugeFileBytes))
+            QSKIP("The file system refuses a sparse file of a terabyte");
         CScanFoundList found;
         QStringList log;
         QVERIFY(scanParticleManifestFile(game.base() + "maps/test_manifest.txt", found,
@@ -390,6 +399,7 @@ private slots:
         QCOMPARE(log,
                  (QStringList{PCFError::ReadUnknownFormat,
                               "Read Error: Unable to read \".../particles/Pipe.pcf\"" + PipeReason,
+                              "Read Error: Unable to read \".../particles/Huge.pcf\"" + MapReason,
                               "Read Error: Refusing unsafe path \"../outside.pcf\""}));
     }
 
@@ -436,40 +446,54 @@ private slots:
         QCOMPARE(C::row(map, wind, QString()).size, qint64(-1));
     }
 
-    // A pipe at a file the scan reads is named with why, never waited on; the
-    // scan goes on and finds all else.
-    void pipesAreNamed_data()
+    // A pipe at a file the scan reads is named with why, never waited on; a
+    // file larger than any of its kind (a sparse terabyte) is named with why,
+    // never read. The scan goes on and finds all else.
+    void unreadFilesAreNamed_data()
     {
-        QTest::addColumn<QString>("pipe");
+        QTest::addColumn<QString>("file");
+        // True for a huge file rather than a pipe.
+        QTest::addColumn<bool>("huge");
         QTest::addColumn<QStringList>("lost");
-        // Where the pipe's line goes among everyPhaseErrors().
+        // Where the file's line goes among everyPhaseErrors().
         QTest::addColumn<int>("at");
         QTest::addColumn<QString>("error");
-        const QString error = "Read Error: Unable to read \".../%1\"" + PipeReason;
-        const auto add = [&error](const char *name, const QString &pipe, const QStringList &lost,
-                                  int at) {
-            QTest::newRow(name) << pipe << lost << at << error.arg(pipe);
+        const QString error = "Read Error: Unable to read \".../%1\"";
+        const auto add = [&error](const char *name, const QString &file, const QStringList &lost,
+                                  int at, const QString &reason = PipeReason) {
+            QTest::newRow(name) << file << (reason != PipeReason) << lost << at
+                                << error.arg(file) + reason;
         };
+        const QStringList sounds = {"sound/weapons/shot.wav", "sound/)ambient/three.wav"};
         // The particle files are read before anything else.
         add("particle file", "particles/Fire.pcf", {"materials/effects/flame.vmt"}, 0);
         add("material script", "materials/Brick/Wall01.vmt", {"materials/Brick/Wall01.VTF"}, 0);
         add("model", "models/Props/barrel.mdl", {}, 3);
-        add("sound script", "scripts/soundscapes_map.txt",
-            {"sound/weapons/shot.wav", "sound/)ambient/three.wav"}, 3);
+        add("sound script", "scripts/soundscapes_map.txt", sounds, 3);
+        add("huge particle file", "particles/Fire.pcf", {"materials/effects/flame.vmt"}, 0,
+            MapReason);
+        add("huge material script", "materials/Brick/Wall01.vmt", {"materials/Brick/Wall01.VTF"}, 0,
+            ScriptReason);
+        add("huge model", "models/Props/barrel.mdl", {}, 3, MapReason);
+        add("huge sound script", "scripts/soundscapes_map.txt", sounds, 3, ScriptReason);
         // A particle system's material is logged without the "/".
         QTest::newRow("particle material")
-            << "materials/effects/flame.vmt" << QStringList() << 2
+            << "materials/effects/flame.vmt" << false << QStringList() << 2
             << "Read Error: Unable to read \"...materials/effects/flame.vmt\"" + PipeReason;
     }
-    void pipesAreNamed()
+    void unreadFilesAreNamed()
     {
-        QFETCH(QString, pipe);
+        QFETCH(QString, file);
+        QFETCH(bool, huge);
         QFETCH(QStringList, lost);
         QFETCH(int, at);
         QFETCH(QString, error);
         GameFolder game;
         fillContentGame(game);
-        QVERIFY(pipeAt(game, pipe));
+        if (!huge)
+            QVERIFY(pipeAt(game, file));
+        else if (!writeSparseFile(game.base() + file, HugeFileBytes))
+            QSKIP("The file system refuses a sparse file of a terabyte");
         const C::Result result = scanOf(game, C::DefaultMask);
         QStringList found = everyPhaseFound();
         for (const QString &path : lost)

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -48,6 +49,8 @@ struct FailingConverter : VTFMassConverter
 {
     using VTFMassConverter::VTFMassConverter;
     QString failing;
+    // The failing output is not made for want of memory.
+    bool outOfMemory = false;
     // What a teammate does to the source folder once it is listed.
     std::function<void()> change;
     void listed() override
@@ -60,6 +63,8 @@ struct FailingConverter : VTFMassConverter
     {
         if (QFileInfo(relative).fileName() != failing)
             return VTFMassConverter::newOutput(folder, relative);
+        if (outOfMemory)
+            throw std::bad_alloc();
         return std::make_unique<FailingOutput>(folder, relative);
     }
 };
@@ -104,11 +109,12 @@ VTFMassOptions imageOptions(const Folder &folder)
 }
 
 QStringList run(const VTFMassOptions &options, const QString &failing = QString(),
-                const std::function<void()> &change = {})
+                const std::function<void()> &change = {}, bool outOfMemory = false)
 {
     Recorder recorder;
     FailingConverter converter(options, &recorder);
     converter.failing = failing;
+    converter.outOfMemory = outOfMemory;
     converter.change = change;
     converter.run();
     return recorder.lines;
@@ -339,11 +345,16 @@ void TestVTFMass::imageExport()
 
 void TestVTFMass::failedWrites_data()
 {
-    // The target format and the words of b.vtf, whose output fails or which
-    // does not read (a format the tools do not know); then the log.
+    // The target format ("memory" after it: b's output is not made for want
+    // of memory) and the words of b.vtf, whose output fails or which does
+    // not read (a format the tools do not know); then the log.
     QTest::addColumn<QString>("row");
     QTest::newRow("texture in place") << "VTF|side:64 mips:7|Device Error: Incomplete write;"
                                          "Write Error: Unable to write \".../b.vtf\"";
+    // The run goes on with the next file; the source keeps its bytes.
+    QTest::newRow("out of memory")
+        << "VTF memory|side:64 mips:7|Write Error: Unable to convert \".../b.vtf\" (not "
+           "enough memory)";
     // BMP: Qt's PNG writer leaks when libpng gives up on a write.
     QTest::newRow("image export")
         << "BMP|side:64 mips:7|Write Error: Unable to write \".../b.bmp\"";
@@ -359,7 +370,8 @@ void TestVTFMass::failedWrites_data()
 void TestVTFMass::failedWrites()
 {
     QFETCH(QString, row);
-    const QString target = row.section('|', 0, 0);
+    const QString target = row.section('|', 0, 0).section(' ', 0, 0);
+    const bool outOfMemory = row.section('|', 0, 0).endsWith(QLatin1String(" memory"));
     Folder folder;
     const VTFFixture file = VTFFixture::from(row.section('|', 1, 1));
     folder.file(QStringLiteral("in/a.vtf"), VTFFixture::from("side:64 mips:7").build());
@@ -374,7 +386,7 @@ void TestVTFMass::failedWrites()
     if (target == QLatin1String("VTF"))
         options.targetDirectory = options.sourceDirectory;
     const QString failing = QStringLiteral("b.") + target.toLower();
-    QCOMPARE(run(options, failing).join(';'), row.section('|', 2));
+    QCOMPARE(run(options, failing, {}, outOfMemory).join(';'), row.section('|', 2));
     if (target == QLatin1String("VTF")) {
         // The failed one keeps its bytes; nothing is left beside them.
         QCOMPARE(folder.read(QStringLiteral("in/b.vtf")), file.build());
@@ -405,16 +417,24 @@ void TestVTFMass::targetInsideSource()
 void TestVTFMass::replacedSources_data()
 {
     // What a teammate does below in/ before the run and once it is listed
-    // ("pipe", "link", "swap", "gone" or "hide" and a name), then the
+    // ("pipe", "link", "swap", "gone", "hide" or "huge" and a name), then the
     // outputs and the log, sorted.
     QTest::addColumn<QString>("row");
     const QString open = "Read Error: Unable to open \".../%1\" (%2)";
     const QString pipe = "a named pipe, not a regular file";
     const QString folder = "Read Error: \".../sub\" not readable (no longer the folder that was "
                            "listed)";
-    // Links, pipes and hidden names were never entries: nothing to say.
-    QTest::newRow("listed as today")
-        << "pipe p.png;link l.png;link l;hide .h.png||a.vtf sub/b.vtf y.vtf z.vtf|";
+    // Links and hidden names were never entries: nothing to say. A pipe is
+    // named where the filter takes its name, as a file would be converted.
+    QTest::newRow("listed before the run")
+        << "pipe p.png;pipe q.jpg;pipe .p.png;link l.png;link l;hide .h.png||a.vtf sub/b.vtf "
+           "y.vtf z.vtf|" +
+               open.arg("p.png", pipe);
+    // A terabyte with a picture's name (sparse): named at once, never read.
+    QTest::newRow("huge picture")
+        << "huge m.png;huge sub/n.png||a.vtf sub/b.vtf y.vtf z.vtf|Read Error: Unable to read "
+           "\".../m.png\" (too large to be a picture);Read Error: Unable to read "
+           "\".../sub/n.png\" (too large to be a picture)";
     QTest::newRow("link and pipe") << "|link z.png;pipe y.png|a.vtf sub/b.vtf|" +
                                           open.arg("y.png", pipe) + ";" +
                                           open.arg("z.png", "a symbolic link, not a regular file");
@@ -438,6 +458,7 @@ void TestVTFMass::replacedSources()
     // The private picture: not one of its pixels may reach the target.
     folder.image(QStringLiteral("other/secret.png"));
     QVERIFY(QDir().mkpath(folder.path(QStringLiteral("moved"))));
+    bool sparse = true;
     const auto change = [&](const QString &steps) {
         for (const QString &step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString name = step.section(QLatin1Char(' '), 1);
@@ -452,6 +473,8 @@ void TestVTFMass::replacedSources()
             const bool file = name.contains(QLatin1Char('.'));
             if (what == QLatin1String("pipe"))
                 QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+            else if (what == QLatin1String("huge"))
+                sparse = sparse && writeSparseFile(at, HugeFileBytes);
             else if (what == QLatin1String("link"))
                 QVERIFY(QFile::link(folder.path(file ? "other/secret.png" : "other"), at));
             else if (what == QLatin1String("swap") && !file)
@@ -461,6 +484,8 @@ void TestVTFMass::replacedSources()
         }
     };
     change(part[0]);
+    if (!sparse)
+        QSKIP("The file system refuses a sparse file of a terabyte");
     VTFMassOptions options = imageOptions(folder);
     options.recursive = options.preserveStructure = true;
     QStringList lines = run(options, QString(), [&] { change(part[1]); });

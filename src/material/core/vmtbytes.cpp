@@ -1,5 +1,6 @@
 #include "vmtbytes.h"
 
+#include "BoundedRead.h"
 #include "CSaveFile.h"
 #include "ReadForUser.h"
 
@@ -157,27 +158,19 @@ bool readListedMaterial(const QString &path, QString &text, MaterialLineEnds &en
 
 bool readMaterialFrom(QFile &file, QString &text, MaterialLineEnds &ends, QString &error)
 {
-    // Read in chunks to one past the limit rather than trusting size(),
-    // which a device or pipe reports as 0.
     QByteArray bytes;
-    if (!file.isSequential())
-        bytes.reserve(int(qMin(file.size(), VmtError::MaxScriptBytes)));
-    while (bytes.size() <= VmtError::MaxScriptBytes) {
-        const QByteArray chunk = file.read(64 * 1024);
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (bytes.size() > VmtError::MaxScriptBytes) {
+    switch (BoundedRead::readWhole(file, VmtError::MaxScriptBytes, bytes)) {
+    case BoundedRead::Result::Read:
+        text = decodeMaterialText(bytes, &ends);
+        return true;
+    case BoundedRead::Result::TooLarge:
         error = QString::fromLatin1(VmtError::TooLarge).arg(VmtError::MaxScriptBytes);
         return false;
+    case BoundedRead::Result::Failed:
+        break;
     }
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    text = decodeMaterialText(bytes, &ends);
-    return true;
+    error = file.errorString();
+    return false;
 }
 
 bool writeMaterialFile(const QString &path, const QByteArray &bytes, QString &error)

@@ -24,13 +24,14 @@ const QString ScriptSuffix = QStringLiteral(".vmt");
 
 // Loads a document from base + entry and scans it, or logs that it did not
 // load (a missing file included). It is opened as ReadForUser opens a file:
-// a pipe is named with why, never waited on. The nesting guard keeps a long
-// chain of models from exhausting the stack.
+// a pipe is named with why, never waited on; one larger than a map holds is
+// not read. The nesting guard keeps a long chain of models from exhausting
+// the stack.
 template <typename T>
 void followDocument(const QString &entry, CScanFoundList &found, const MaterialKeys &keys,
                     const QString &baseDirectory, QStringList *errors)
 {
-    if (!ScanPath::isFileBelow(baseDirectory, entry)) {
+    if (!ScanPath::namesNonFolder(baseDirectory, entry)) {
         ScanPath::log(errors, PakfileError::UnableToRead, entry);
         return;
     }
@@ -43,19 +44,21 @@ void followDocument(const QString &entry, CScanFoundList &found, const MaterialK
     const QString path = baseDirectory + entry;
     QFile file;
     QString reason;
-    if (!ReadForUser::openFollowingLinks(file, path, &reason)) {
+    if (!ReadForUser::openFollowingLinks(file, path, &reason) || !ScanPath::fitsInMap(file, &reason)) {
         ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
         return;
     }
-    QString ignored;
-    const std::unique_ptr<T> document(T::fromDevice(&file, ignored));
-    if (!document) {
-        ScanPath::log(errors, PakfileError::UnableToRead, entry);
-        return;
-    }
-    // Companions are found beside the file.
-    document->setPath(path, true);
-    document->scanDependencies(found, keys, baseDirectory, errors);
+    ScanPath::withinMemory(errors, PakfileError::UnableToRead, entry, [&] {
+        QString ignored;
+        const std::unique_ptr<T> document(T::fromDevice(&file, ignored));
+        if (!document) {
+            ScanPath::log(errors, PakfileError::UnableToRead, entry);
+            return;
+        }
+        // Companions are found beside the file.
+        document->setPath(path, true);
+        document->scanDependencies(found, keys, baseDirectory, errors);
+    });
 }
 
 } // namespace
@@ -89,7 +92,7 @@ void CFileMDL::scanCompanions(CScanFoundList &found, const MaterialKeys &keys,
         const QString entry = ScanPath::admit(stem + suffix, found, baseDirectory, errors);
         if (entry.isNull() || !found.add(entry))
             continue;
-        if (suffix == PhySuffix && ScanPath::isFileBelow(baseDirectory, entry))
+        if (suffix == PhySuffix && ScanPath::namesNonFolder(baseDirectory, entry))
             followDocument<CFilePHY>(entry, found, keys, baseDirectory, errors);
     }
 }

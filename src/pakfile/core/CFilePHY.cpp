@@ -221,7 +221,7 @@ void CFilePHY::scanDependencies(CScanFoundList &found, const MaterialKeys &keys,
             if (entry.isNull() || !found.add(entry))
                 continue;
             // A gib that is not on disk is listed without a report.
-            if (ScanPath::isFileBelow(baseDirectory, entry))
+            if (ScanPath::namesNonFolder(baseDirectory, entry))
                 CFileMDL::followModel(entry, found, keys, baseDirectory, errors);
         }
     }

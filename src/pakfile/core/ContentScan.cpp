@@ -116,6 +116,7 @@ private:
     void scanEntity(const QString &line);
     void scanStaticProps();
     void scanMapFiles();
+    void scanMapFile(const QString &entry, const QString &kind);
     // False, logging why, for a lump or game lump stored compressed: read as
     // plain, its bytes would give names of files that are none.
     bool readable(int lump);
@@ -151,7 +152,7 @@ QString Scan::record(const QString &path, Follow follow, bool exact)
     if (follow == Follow::Script)
         followMaterialScript(entry, found, m_config.materialKeys, m_base, &m_result.errors,
                              E::UnableToRead);
-    else if (follow == Follow::Model && ScanPath::isFileBelow(m_base, entry))
+    else if (follow == Follow::Model && ScanPath::namesNonFolder(m_base, entry))
         CFileMDL::followModel(entry, found, m_config.materialKeys, m_base, &m_result.errors);
     return entry;
 }
@@ -159,7 +160,7 @@ QString Scan::record(const QString &path, Follow follow, bool exact)
 // The particle files of the game folder, read once: entities name systems,
 // not files. Each is read as the listing found it, a link as ReadForUser
 // follows it; one that does not open (a pipe, another user's link to a file
-// that user may not read) is named with why.
+// that user may not read) or is larger than a map holds is named with why.
 void Scan::loadParticles()
 {
     if (m_base.isEmpty())
@@ -173,15 +174,20 @@ void Scan::loadParticles()
                              PCFListing::Order::ByNameIgnoringCase);
     PCFDelegate reader;
     for (const FolderHandle::Entry &entry : listing.entries()) {
+        const QString name = folder + entry.name;
         QFile file;
         QString reason;
-        auto document = std::make_unique<CFilePCF>();
-        if (!listing.open(file, entry.name, &reason))
-            ScanPath::log(&m_result.errors, E::UnableToRead, folder + entry.name, reason);
-        else if (reader.readDevice(&file, document.get()))
-            m_particles.push_back(std::move(document));
-        else
-            ScanPath::log(&m_result.errors, E::UnableToRead, folder + entry.name);
+        if (!listing.open(file, entry.name, &reason) || !ScanPath::fitsInMap(file, &reason)) {
+            ScanPath::log(&m_result.errors, E::UnableToRead, name, reason);
+            continue;
+        }
+        ScanPath::withinMemory(&m_result.errors, E::UnableToRead, name, [&] {
+            auto document = std::make_unique<CFilePCF>();
+            if (reader.readDevice(&file, document.get()))
+                m_particles.push_back(std::move(document));
+            else
+                ScanPath::log(&m_result.errors, E::UnableToRead, name);
+        });
     }
 }
 
@@ -357,6 +363,21 @@ bool Scan::gameLumpReadable(qint32 id)
     return false;
 }
 
+// A per-map file of the kind `kind`: the scripts among them are read.
+void Scan::scanMapFile(const QString &entry, const QString &kind)
+{
+    QString reason;
+    bool read = true;
+    if (is(kind, "Soundscape") || is(kind, "Soundscript"))
+        read =
+            scanSoundScriptFile(m_base + entry, m_result.found, m_config.soundCharacters, &reason);
+    else if (is(kind, "Particle Manifest"))
+        read = scanParticleManifestFile(m_base + entry, m_result.found, m_config.materialKeys,
+                                        m_base, &m_result.errors, &reason);
+    if (!read)
+        ScanPath::log(&m_result.errors, E::UnableToRead, entry, reason);
+}
+
 // Per-map files are compared with regard to case: two patterns may name two
 // files that differ only in case.
 void Scan::scanMapFiles()
@@ -367,19 +388,9 @@ void Scan::scanMapFiles()
         const QString entry =
             record(expanded(m_config.mapFiles.at(i), m_map.baseName()), Follow::None, true);
         // A per-map file that is not there is listed all the same, silently.
-        if (!entry.isNull() && ScanPath::isFileBelow(m_base, entry)) {
-            const QString kind = m_config.mapFileKinds.value(i);
-            QString reason;
-            bool read = true;
-            if (is(kind, "Soundscape") || is(kind, "Soundscript"))
-                read = scanSoundScriptFile(m_base + entry, m_result.found, m_config.soundCharacters,
-                                           &reason);
-            else if (is(kind, "Particle Manifest"))
-                read =
-                    scanParticleManifestFile(m_base + entry, m_result.found, m_config.materialKeys,
-                                             m_base, &m_result.errors, &reason);
-            if (!read)
-                ScanPath::log(&m_result.errors, E::UnableToRead, entry, reason);
+        if (!entry.isNull() && ScanPath::namesNonFolder(m_base, entry)) {
+            ScanPath::withinMemory(&m_result.errors, E::UnableToRead, entry,
+                                   [&] { scanMapFile(entry, m_config.mapFileKinds.value(i)); });
         }
         step(i + 1);
     }

@@ -131,18 +131,20 @@ void scanMaterialScript(const CScanRecord &record, CScanFoundList &found, const 
 void followMaterialScript(const QString &entry, CScanFoundList &found, const MaterialKeys &keys,
                           const QString &baseDirectory, QStringList *errors, const char *readError)
 {
-    if (!ScanPath::isFileBelow(baseDirectory, entry))
+    if (!ScanPath::namesNonFolder(baseDirectory, entry))
         return;
     CScanFoundList::Nesting nesting(found);
     if (!nesting.allowed()) {
         ScanPath::log(errors, PakfileError::NestedTooDeeply, entry);
         return;
     }
-    QString reason;
-    const std::unique_ptr<CScanRecord> record = readFileLines(baseDirectory + entry, &reason);
-    if (!record) {
-        ScanPath::log(errors, readError, entry, reason);
-        return;
-    }
-    scanMaterialScript(*record, found, keys, baseDirectory, errors);
+    ScanPath::withinMemory(errors, readError, entry, [&] {
+        QString reason;
+        const std::unique_ptr<CScanRecord> record = readFileLines(baseDirectory + entry, &reason);
+        if (!record) {
+            ScanPath::log(errors, readError, entry, reason);
+            return;
+        }
+        scanMaterialScript(*record, found, keys, baseDirectory, errors);
+    });
 }

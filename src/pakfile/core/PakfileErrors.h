@@ -10,6 +10,10 @@ inline const char *const UnableToReadParticleMaterial = "Read Error: Unable to r
 // Follows either text above where the file did not open, saying why (%1:
 // the system's reason or the opener's, "a named pipe, not a regular file").
 inline const char *const ReadReason = " (%1)";
+// Reasons after UnableToRead for a file larger than any of its kind, which
+// is not read: a script, and a model, collision model or particle file.
+inline const char *const TooLargeForScript = "too large to be a script";
+inline const char *const TooLargeForMap = "larger than a map can hold";
 // A path built from a file's contents that would leave the game folder or
 // names no file (empty, "." or ".." parts, an absolute or drive form).
 inline const char *const UnsafePath = "Read Error: Refusing unsafe path \"%1\"";

@@ -84,21 +84,26 @@ void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const 
             continue;
         const QString entry = ScanPath::admit(value, found, baseDirectory, errors);
         // A listed particle file that is missing is not recorded.
-        if (entry.isNull() || !ScanPath::isFileBelow(baseDirectory, entry) || !found.add(entry))
+        if (entry.isNull() || !ScanPath::namesNonFolder(baseDirectory, entry) || !found.add(entry))
             continue;
         QFile file;
         QString reason;
-        CFilePCF document;
-        if (!ReadForUser::openFollowingLinks(file, baseDirectory + entry, &reason)) {
+        if (!ReadForUser::openFollowingLinks(file, baseDirectory + entry, &reason) ||
+            !ScanPath::fitsInMap(file, &reason)) {
             found.removeLast();
             ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
-        } else if (reader.readDevice(&file, &document)) {
-            scanParticleSystems(document, found, keys, baseDirectory, QString(), errors);
-        } else {
-            found.removeLast();
-            if (errors)
-                errors->append(reader.error());
+            continue;
         }
+        ScanPath::withinMemory(errors, PakfileError::UnableToRead, entry, [&] {
+            CFilePCF document;
+            if (reader.readDevice(&file, &document)) {
+                scanParticleSystems(document, found, keys, baseDirectory, QString(), errors);
+            } else {
+                found.removeLast();
+                if (errors)
+                    errors->append(reader.error());
+            }
+        });
     }
 }
 

@@ -82,7 +82,7 @@ QString admit(const QString &path, const CScanFoundList &found, const QString &b
     return resolved(path, baseDirectory, found.listings());
 }
 
-bool isFileBelow(const QString &baseDirectory, const QString &entry)
+bool namesNonFolder(const QString &baseDirectory, const QString &entry)
 {
     if (baseDirectory.isEmpty())
         return false;
@@ -107,11 +107,19 @@ bool readWhole(const QString &path, QByteArray &bytes, QString *reason)
         return false;
     if (reason)
         reason->clear();
-    const qint64 size = file.size();
-    if (size > MaxScriptBytes)
-        return false;
-    bytes = file.read(size);
-    return bytes.size() == size;
+    const BoundedRead::Result read = BoundedRead::readWhole(file, MaxScriptBytes, bytes);
+    if (read == BoundedRead::Result::TooLarge && reason)
+        *reason = QString::fromLatin1(PakfileError::TooLargeForScript);
+    return read == BoundedRead::Result::Read;
+}
+
+bool fitsInMap(const QFileDevice &file, QString *reason)
+{
+    if (BoundedRead::sizeOf(file) <= MaxMapFileBytes)
+        return true;
+    if (reason)
+        *reason = QString::fromLatin1(PakfileError::TooLargeForMap);
+    return false;
 }
 
 } // namespace ScanPath

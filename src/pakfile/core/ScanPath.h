@@ -1,11 +1,16 @@
 #pragma once
 
+#include "BoundedRead.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <new>
+
 class CDirectoryListings;
 class CScanFoundList;
+class QFileDevice;
 
 // Path steps every dependency scanner shares.
 namespace ScanPath {
@@ -41,10 +46,10 @@ QString resolved(const QString &path, const QString &baseDirectory, CDirectoryLi
 QString admit(const QString &path, const CScanFoundList &found, const QString &baseDirectory,
               QStringList *errors);
 
-// True when a game folder is given and base + entry names something that
-// is no folder (links followed): a file the scan reads, or names as one it
-// could not read (a pipe, a device, a link it may not follow).
-bool isFileBelow(const QString &baseDirectory, const QString &entry);
+// True when a game folder is given and base + entry names anything but a
+// folder (links followed): a file the scan reads, or names as one it could
+// not read (a pipe, a device, a link it may not follow).
+bool namesNonFolder(const QString &baseDirectory, const QString &entry);
 
 // Appends the text, with %1 replaced by the entry, when there is a list; then
 // the reason in brackets, where one is given.
@@ -53,8 +58,32 @@ void log(QStringList *errors, const char *text, const QString &entry,
 
 // The whole file when it opens as ReadForUser opens a file (never waiting on
 // a pipe, never through a link it may not follow), is no larger than
-// MaxScriptBytes and reads in full; otherwise false, with `reason` the
-// opener's where the file did not open (and empty where it did).
+// MaxScriptBytes and reads without error; otherwise false, with `reason` the
+// opener's where the file did not open, TooLargeForScript where it is
+// larger, and empty where the read failed.
 bool readWhole(const QString &path, QByteArray &bytes, QString *reason = nullptr);
+
+// Largest model, collision model or particle file the scan reads: their
+// readers count in signed 32 bits, and a map, which would hold the file,
+// can be no larger either.
+constexpr qint64 MaxMapFileBytes = 0x7FFFFFFF;
+// False, with `reason` TooLargeForMap, where the open `file` is larger than
+// MaxMapFileBytes: it is then not read.
+bool fitsInMap(const QFileDevice &file, QString *reason);
+
+// Runs `work`, which reads and scans the file `entry`. Where memory runs out
+// on the way, logs `text` for the entry with that reason and returns false:
+// one file never ends the scan.
+template <typename Work>
+bool withinMemory(QStringList *errors, const char *text, const QString &entry, Work &&work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc &) {
+        log(errors, text, entry, QString::fromLatin1(BoundedRead::NoMemoryReason));
+        return false;
+    }
+}
 
 } // namespace ScanPath

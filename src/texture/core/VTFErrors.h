@@ -75,6 +75,9 @@ inline const char *const DirectoryNotReadable = "Read Error: %1 not readable";
 inline const char *const NotListedFolder = "no longer the folder that was listed";
 inline const char *const UnableToOpenSource = "Read Error: Unable to open %1";
 inline const char *const UnableToRead = "Read Error: Unable to read %1";
+// After UnableToRead, in brackets: a source larger than any picture a
+// texture can be made of, which is not decoded.
+inline const char *const TooLargeForPicture = "too large to be a picture";
 inline const char *const DestinationExistsFor = "Destination exists for %1";
 inline const char *const DestinationExists = "Destination %1 exists";
 inline const char *const UnableToOpenTarget = "Write Error: Unable to open %1";

@@ -2,6 +2,7 @@
 
 #include "VTFMassConverter.h"
 
+#include "BoundedRead.h"
 #include "CExtractionFile.h"
 #include "CFileVTF.h"
 #include "VTFErrors.h"
@@ -10,7 +11,6 @@
 #include "VTFQImage.h"
 #include "VTFResizeRule.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -23,6 +23,9 @@ constexpr quint32 DerivedFlags =
     VTFFlag::OneBitAlpha | VTFFlag::EightBitAlpha | VTFFlag::EnvironmentMap;
 // Resources exist from this minor version on.
 constexpr quint32 FirstResourceVersion = 3;
+// No picture is larger: 65535 pixels a side (a texture's sides are 16-bit),
+// 16 bytes a pixel (four floats, the widest a picture file stores).
+constexpr qint64 MaxPictureBytes = qint64(0xFFFF) * 0xFFFF * 16;
 
 using Document = std::unique_ptr<CFileVTF>;
 
@@ -94,15 +97,17 @@ void VTFMassConverter::textureToTexture(QFile &source, const QString &output)
 
 void VTFMassConverter::imageToTexture(QFile &source, const QString &output)
 {
-    // Decoded from the bytes of the file opened, never from a name: the
-    // decoder would open that again. The format is told by the bytes, as for
-    // the file (a PNG named .jpg still reads); naming it would rule that out.
-    QBuffer bytes;
-    bytes.setData(source.readAll());
-    source.close();
-    bytes.open(QIODevice::ReadOnly);
-    QImageReader reader(&bytes);
+    if (BoundedRead::sizeOf(source) > MaxPictureBytes) {
+        report(VTFMassText::UnableToRead, quotedSource(m_current),
+               QString::fromLatin1(VTFMassText::TooLargeForPicture));
+        return;
+    }
+    // Decoded from the file opened, never from a name: opened from its
+    // folder, it has none a decoder could open again. The format is told by
+    // the bytes (a PNG named .jpg still reads); naming it would rule that out.
+    QImageReader reader(&source);
     const QImage image = reader.read();
+    source.close();
     if (image.isNull()) {
         report(VTFMassText::UnableToRead, quotedSource(m_current));
         return;

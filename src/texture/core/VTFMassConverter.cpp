@@ -4,6 +4,7 @@
 
 #include "VTFMassConverter.h"
 
+#include "BoundedRead.h"
 #include "CExtractionFile.h"
 #include "CFileVTF.h"
 #include "ReadForUser.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <new>
 
 namespace {
 const QString TextureFormat = QStringLiteral("VTF");
@@ -275,7 +278,7 @@ void VTFMassConverter::claimOutputs(const QVector<VTFMassListing::Item> &items)
     // other outputs go to the first source that names them.
     QVector<QPair<QString, QString>> others;
     for (const VTFMassListing::Item &item : items) {
-        if (item.isFolder() || matchOf(item.entry.name) != Match::Yes)
+        if (!item.isRegular() || matchOf(item.entry.name) != Match::Yes)
             continue;
         const QString output = outputFor(QDir(m_source).relativeFilePath(item.path));
         if (output == item.path)
@@ -305,10 +308,16 @@ void VTFMassConverter::convertFile(int index)
     if (match != Match::Yes)
         return;
     // In a folder that was not entered: said once, for the folder.
-    const FolderHandle *folder = m_listing->holder(index);
+    const FolderHandle *folder = m_listing->enterFolderOf(index);
     if (!folder)
         return;
     const QString &path = item.path;
+    // Never opened: a device may act on an open, a pipe may never answer.
+    if (!item.isRegular()) {
+        report(VTFMassText::UnableToOpenSource, quotedSource(path),
+               ReadForUser::notRegularReason(item.entry.state));
+        return;
+    }
     const QString relativePath = QDir(m_source).relativeFilePath(path);
     m_current = path;
     if (m_sink)
@@ -329,10 +338,17 @@ void VTFMassConverter::convertFile(int index)
         }
     }
     const bool sourceTexture = isTextureFormat(m_options.sourceFormat);
-    if (sourceTexture && isTextureFormat(m_options.targetFormat))
-        textureToTexture(source, output);
-    else if (sourceTexture)
-        textureToImages(source, relativePath, output);
-    else
-        imageToTexture(source, output);
+    // One file that asks for more memory than there is ends only its own
+    // conversion; the output's temporary goes with it.
+    try {
+        if (sourceTexture && isTextureFormat(m_options.targetFormat))
+            textureToTexture(source, output);
+        else if (sourceTexture)
+            textureToImages(source, relativePath, output);
+        else
+            imageToTexture(source, output);
+    } catch (const std::bad_alloc &) {
+        report(VTFMassText::UnableToConvert, quotedSource(path),
+               QString::fromLatin1(BoundedRead::NoMemoryReason));
+    }
 }

@@ -32,7 +32,9 @@ class VTFMassSink;
 //
 // Sources are read as they were listed: each file from the folder that
 // listed it, never through a link, never a pipe or device, and only while it
-// is the file listed; anything else is skipped with its reason.
+// is the file listed; anything else is skipped with its reason. So is a
+// picture larger than any a texture can be made of, and a file whose
+// conversion runs out of memory: the run goes on with the next.
 class VTFMassConverter
 {
 public:
@@ -90,7 +92,8 @@ private:
     // The folder item `index` of the listing, entered for the items after it.
     void visitDirectory(int index);
     // The per-file steps for the file item `index`: skipped silently unless
-    // its extension and name match; a name the filter cannot decide is said.
+    // its extension and name match; a name the filter cannot decide is said,
+    // and so is a match that is no regular file (a pipe, a device).
     void convertFile(int index);
     // How a name fares with the filter: the expression engine may give up
     // on a name (its match limit) and decide nothing.

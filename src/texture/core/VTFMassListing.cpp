@@ -13,12 +13,13 @@ Identity identity(const DurableFile::FileId &id)
     return {id.device, id.inode};
 }
 
-// What the toolkit's listing without links, hidden names and special files
-// gave, so that a run converts what it always did.
+// What the toolkit's listing without links and hidden names gave, so that a
+// run converts what it always did, and the special files it left out, so
+// that a pipe or a device among the sources is named.
 bool isEntry(const FolderHandle::Entry &entry)
 {
-    return !entry.name.startsWith(QLatin1Char('.')) &&
-           (entry.state.isRegular() || entry.state.isFolder());
+    return !entry.name.startsWith(QLatin1Char('.')) && entry.state.id.isValid() &&
+           !entry.state.isLink();
 }
 
 // Why `folder`, opened as the entry `entry` of `parent`, is not open.
@@ -92,7 +93,7 @@ void VTFMassListing::list(const QString &path, bool recursive, const DurableFile
     }
 }
 
-const FolderHandle *VTFMassListing::holder(int index)
+const FolderHandle *VTFMassListing::enterFolderOf(int index)
 {
     const int parent = m_items.at(index).parent;
     for (size_t depth = m_open.size(); depth-- > 0;) {
@@ -106,7 +107,7 @@ const FolderHandle *VTFMassListing::holder(int index)
 
 VTFMassListing::Visit VTFMassListing::enter(int index, QString *reason)
 {
-    const FolderHandle *parent = holder(index);
+    const FolderHandle *parent = enterFolderOf(index);
     if (!parent)
         return Visit::Unreached;
     const Item &item = m_items.at(index);

@@ -15,9 +15,11 @@
 // teammate who may write the source folder cannot turn a listed folder into
 // a link to somewhere else, nor a listed file into what a link names.
 //
-// Entries are what the toolkit's listing without links, hidden names and
-// special files gave: regular files and folders, in the order the system
-// gives them, each folder's entries right after it.
+// Entries are what the toolkit's listing without links and hidden names
+// gave (regular files and folders) and the special files it left out (pipes,
+// devices, sockets), which the converter names rather than passes over
+// without a word; in the order the system gives them, each folder's entries
+// right after it.
 class VTFMassListing
 {
 public:
@@ -34,6 +36,8 @@ public:
         bool unreadable = false;
         QString reason;
         bool isFolder() const { return entry.state.isFolder(); }
+        // False for a folder and for a special file.
+        bool isRegular() const { return entry.state.isRegular(); }
     };
 
     // How the walk fares at a folder item.
@@ -55,9 +59,10 @@ public:
 
     const QVector<Item> &items() const { return m_items; }
 
-    // The open folder that holds item `index`, once the walk entered it;
-    // null where it was not entered. Items are asked for in their order.
-    const FolderHandle *holder(int index);
+    // Moves the walk to the folder that holds item `index`, leaving the
+    // folders entered since, and returns it; null where it was not entered.
+    // Items are asked for in their order: a folder left is not entered again.
+    const FolderHandle *enterFolderOf(int index);
     // Enters the folder item `index` for the items that follow it. Not
     // Entered where its folder is no longer the one listed (`reason` set),
     // was not readable, or lies in a folder not entered.

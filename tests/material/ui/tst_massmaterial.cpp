@@ -3,6 +3,7 @@
 #include "VMass.h"
 #include "VMassListWidgetItem.h"
 #include "initResources.h"
+#include "vmtbytes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -85,8 +86,12 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
     const UnwritableFile stuck(locked.path(), Plain, ".vmt");
     REQUIRE_UNWRITABLE(stuck);
     // Beside a texture, a pipe or a folder is neither listed nor made over;
-    // a pipe picked itself is listed, and must not hold the run up.
+    // a pipe picked itself is listed, and must not hold the run up, nor must
+    // a picked material that became a sparse terabyte.
     const char *const pipePath = "game/materials/pipe.vmt";
+    const char *const hugePath = "game/materials/huge.vmt";
+    QVERIFY(writeSparseFile(file(hugePath), HugeFileBytes) ||
+            writeSparseFile(file(hugePath), VmtError::MaxScriptBytes + 1));
     for (const char *texture : {"game/materials/brick/wall.vtf", "game/materials/brick/dir.vtf"})
         QVERIFY(writeFile(file(texture), "VTF"));
     QVERIFY(QDir().mkpath(file("game/materials/brick/dir.vmt")));
@@ -94,7 +99,7 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
         QCOMPARE(::mkfifo(QFile::encodeName(file(pipe)).constData(), 0600), 0);
     add({"game/materials/brick/wall01.vtf", "game/materials/brick/wall.vtf",
          "game/materials/brick/dir.vtf", "game/materials/models/crate01.vtf", "loose/lonely.vtf",
-         "loose/other.vtf", PlainPath, CratePath, stuck.path, pipePath});
+         "loose/other.vtf", PlainPath, CratePath, stuck.path, pipePath, hugePath});
 
     // A missing material is made for a texture under "materials" only.
     QCOMPARE(read("game/materials/brick/wall01.vmt"),
@@ -105,7 +110,7 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
         texts << m_window->fileList->item(i)->text();
     QCOMPARE(texts,
              (QStringList{".../brick/wall01.vmt", ".../models/crate01.vmt", file("loose/other.vmt"),
-                          file(PlainPath), stuck.path, ".../pipe.vmt"}));
+                          file(PlainPath), stuck.path, ".../pipe.vmt", ".../huge.vmt"}));
     const QString unusable("Unable to use \"%1.vmt\" as .vmt for \"%1.vtf\" (%2, not a regular "
                            "file)\n");
     QCOMPARE(log(), unusable.arg(file("game/materials/brick/wall"), "a named pipe") +
@@ -124,12 +129,15 @@ void TestMassMaterial::addsAndEditsEveryFileItCan()
     QCOMPARE(read(PlainPath), QByteArray(Plain).replace("LightmappedGeneric", "UnlitGeneric"));
     QCOMPARE(read(CratePath), QByteArray(Crate).replace("VertexLitGeneric", "UnlitGeneric"));
     const QStringList lines = log().split('\n');
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.at(0),
              QStringLiteral("Unable to read from \"%1\"").arg(file("loose/other.vmt")));
     QCOMPARE(lines.at(2), QStringLiteral("Unable to write to \"%1\"").arg(stuck.path));
     QCOMPARE(lines.mid(4), (QStringList{"Unable to read from \"" + file(pipePath) + '"',
-                                        "    a named pipe, not a regular file"}));
+                                        "    a named pipe, not a regular file",
+                                        "Unable to read from \"" + file(hugePath) + '"',
+                                        "    File Error: Larger than 33554432 bytes, not a "
+                                        "material script"}));
     QVERIFY(m_window->progressDialog()->isVisible());
     QCOMPARE(m_window->progressDialog()->label->text(), QStringLiteral("Operation complete."));
 
