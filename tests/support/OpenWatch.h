@@ -15,8 +15,8 @@ public:
     explicit OpenWatch(const QString &path)
         : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(),
-                                                      IN_OPEN) >= 0;
+        m_watching = m_fd >= 0 &&
+                     ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
     }
     ~OpenWatch()
     {

@@ -44,7 +44,8 @@ void followDocument(const QString &entry, CScanFoundList &found, const MaterialK
     const QString path = baseDirectory + entry;
     QFile file;
     QString reason;
-    if (!ReadForUser::openFollowingLinks(file, path, &reason) || !ScanPath::fitsInMap(file, &reason)) {
+    if (!ReadForUser::openFollowingLinks(file, path, &reason) ||
+        !ScanPath::fitsInMap(file, &reason)) {
         ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
         return;
     }
