@@ -170,8 +170,10 @@ void Scan::loadParticles()
     if (onDisk.isEmpty())
         return;
     const QString folder = onDisk.toString() + QLatin1Char('/');
-    const PCFListing listing(m_base + folder, PCFListing::Links::Taken,
-                             PCFListing::Order::ByNameIgnoringCase);
+    // The real folder the resolve took, never a link put at its name since.
+    const PCFListing listing(
+        FolderHandle(m_base).folderAt(QFile::encodeName(onDisk.toString()), false),
+        PCFListing::Links::Taken, PCFListing::Order::ByNameIgnoringCase);
     PCFDelegate reader;
     for (const FolderHandle::Entry &entry : listing.entries()) {
         const QString name = folder + entry.name;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -19,7 +20,11 @@ const QString Suffix = QStringLiteral(".pcf");
 } // namespace
 
 PCFListing::PCFListing(const QString &path, Links links, Order order)
-    : m_folder(path)
+    : PCFListing(FolderHandle(path), links, order)
+{}
+
+PCFListing::PCFListing(FolderHandle folder, Links links, Order order)
+    : m_folder(std::move(folder))
 {
     QVector<FolderHandle::Entry> all;
     if (!m_folder.isOpen()) {

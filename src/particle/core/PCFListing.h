@@ -31,6 +31,8 @@ public:
     // nor folders, sorted as asked. A link is taken only where it leads to
     // something that is no folder, as a listing of files takes it.
     PCFListing(const QString &path, Links links, Order order);
+    // The same for the folder held as `folder`.
+    PCFListing(FolderHandle folder, Links links, Order order);
 
     const QVector<FolderHandle::Entry> &entries() const { return m_entries; }
     // True where the user may read the entry `name`, as the system judges it.
