@@ -7,6 +7,7 @@
 #include "OpenWatch.h"
 #include "PackageErrors.h"
 #include "PlantedNames.h"
+#include "HeldEntry.h"
 #include "ReadForUser.h"
 #include "VpkFixture.h"
 
@@ -287,7 +288,7 @@ void TestDelegateVPK::partsAreReadAsOpened_data()
     // Empty where the entry of archive 0 reads as ever.
     QTest::addColumn<QString>("reason");
     const QString part("pak01_000.vpk"), otherCase("PAK01_000.VPK"), read;
-    const QString pipe = ReadForUser::notRegularReason({{}, 0, 0, 0, S_IFIFO});
+    const QString pipe = HeldEntry::notRegularReason({{}, 0, 0, 0, S_IFIFO});
     const QString othersLink(ReadForUser::OthersLinkReason);
     QTest::newRow("own link into a private folder") << int(OwnLink) << part << read;
     QTest::newRow("their file") << int(TheirFile) << part << read;

@@ -1,6 +1,7 @@
 #include "AccessList.h"
 
 #include "AccessListEntries.h"
+#include "HandlePath.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -28,37 +29,24 @@ int givingFails = 0;
 int readingFails = 0;
 
 #ifdef Q_OS_LINUX
-QByteArray procPath(int handle)
+// The list kept as `attribute` of the file `path` names, or else of the open
+// `handle`, asked for its size first; a list that grows meanwhile is asked
+// for again. Empty for none; nothing, with errno set, where the system would
+// not say.
+std::optional<QByteArray> ask(int handle, const QByteArray &path, const char *attribute)
 {
-    return "/proc/self/fd/" + QByteArray::number(handle);
-}
-
-// fgetxattr(), and through /proc for a handle that only finds its file.
-ssize_t readList(int handle, const char *attribute, char *data, size_t size)
-{
-    if (readingFails != 0) {
-        errno = readingFails;
-        return -1;
-    }
-    const ssize_t length = ::fgetxattr(handle, attribute, data, size);
-    if (length >= 0 || errno != EBADF)
-        return length;
-    return ::getxattr(procPath(handle).constData(), attribute, data, size);
-}
-#endif
-
-// The list kept as `attribute`, empty for none; nothing, with errno set,
-// where the system would not say.
-std::optional<QByteArray> readAttribute(int handle, const char *attribute)
-{
-#ifdef Q_OS_LINUX
-    // No handle: nothing to ask.
-    errno = EBADF;
-    // The size first; a list that grows meanwhile is asked for again.
-    for (int tries = 0; handle >= 0 && tries < 4; ++tries) {
-        const ssize_t size = readList(handle, attribute, nullptr, 0);
-        // No list, or a file system that keeps none; any other failure (no
-        // /proc to find the file by, an I/O error) says nothing of the list.
+    const auto read = [&](char *data, size_t size) -> ssize_t {
+        if (readingFails != 0) {
+            errno = readingFails;
+            return -1;
+        }
+        return path.isEmpty() ? ::fgetxattr(handle, attribute, data, size)
+                              : ::getxattr(path.constData(), attribute, data, size);
+    };
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = read(nullptr, 0);
+        // No list, or a file system that keeps none; any other failure (an
+        // I/O error, a handle that reads nothing) says nothing of the list.
         if (size < 0 && (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP))
             return QByteArray();
         if (size == 0)
@@ -68,7 +56,7 @@ std::optional<QByteArray> readAttribute(int handle, const char *attribute)
         if (size < 0 || size > MaxSize)
             return std::nullopt;
         QByteArray list(int(size), '\0');
-        const ssize_t length = readList(handle, attribute, list.data(), size_t(size));
+        const ssize_t length = read(list.data(), size_t(size));
         if (length >= 0) {
             list.truncate(int(length));
             return list;
@@ -77,6 +65,47 @@ std::optional<QByteArray> readAttribute(int handle, const char *attribute)
             return std::nullopt;
     }
     return std::nullopt;
+}
+#endif
+
+// The list kept as `attribute`, empty for none; nothing, with errno set,
+// where the system would not say. `unreached`, where given, tells a handle
+// that only finds its file and no way to read through it: a folder this
+// user may not list, without /proc.
+std::optional<QByteArray> readAttribute(int handle, const char *attribute,
+                                        bool *unreached = nullptr)
+{
+    if (unreached)
+        *unreached = false;
+#ifdef Q_OS_LINUX
+    if (handle < 0) {
+        errno = EBADF;
+        return std::nullopt;
+    }
+    std::optional<QByteArray> list = ask(handle, QByteArray(), attribute);
+    if (list || errno != EBADF)
+        return list;
+    // A handle that only finds its file reads nothing: a folder is opened
+    // again as itself, which needs no /proc (only the right to list it);
+    // anything else is found again through /proc.
+    const int folder = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        list = ask(folder, QByteArray(), attribute);
+        const int code = errno;
+        ::close(folder);
+        errno = code;
+        return list;
+    }
+    const int folderCode = errno;
+    list = ask(handle, HandlePath::of(handle), attribute);
+    if (!list && errno == ENOENT && !HandlePath::available()) {
+        if (unreached)
+            *unreached = true;
+        // The folder's own reason where it would not open; a file's handle
+        // is one that reads nothing.
+        errno = folderCode == ENOTDIR ? EBADF : folderCode;
+    }
+    return list;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(attribute)
@@ -208,7 +237,32 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
 
 std::optional<QByteArray> defaultsOf(int folder)
 {
-    return readAttribute(folder, DefaultAttribute);
+    bool unreached = false;
+    std::optional<QByteArray> defaults = readAttribute(folder, DefaultAttribute, &unreached);
+#ifdef Q_OS_LINUX
+    if (defaults || !unreached)
+        return defaults;
+    // A file made there that no name shows, as a new file is made, gets what
+    // the default list gives it: its list, or a list of its mode alone where
+    // the system narrowed that instead (by a list of three entries, or by the
+    // umask where there is none). inherited() gives either back as it is.
+    const int code = errno;
+    const int made = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (made < 0) {
+        errno = code;
+        return std::nullopt;
+    }
+    struct stat info;
+    defaults = ::fstat(made, &info) == 0 ? read(made) : std::nullopt;
+    ::close(made);
+    if (defaults && defaults->isEmpty())
+        defaults = listOf({{UserObject, quint16((info.st_mode >> 6) & 07)},
+                           {GroupObject, quint16((info.st_mode >> 3) & 07)},
+                           {Other, quint16(info.st_mode & 07)}});
+    if (!defaults)
+        errno = code;
+#endif
+    return defaults;
 }
 
 QByteArray inherited(const QByteArray &defaults, quint32 mode)

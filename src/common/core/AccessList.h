@@ -29,8 +29,10 @@ struct Owners
 };
 
 // The list of the open file (any kind of handle, one that only finds the
-// file included); empty where it has none or the system keeps none, and
-// nothing where the system would not say: an unreadable list is not none.
+// file included: a folder's is read through the folder opened again, a
+// file's through /proc); empty where it has none or the system keeps none,
+// and nothing where the system would not say: an unreadable list is not
+// none.
 std::optional<QByteArray> read(int handle);
 // Gives the open file `list`, or takes away any list it got from its folder
 // where `list` is empty. Where the file system takes no list, the file's
@@ -66,7 +68,9 @@ QByteArray handedOn(const QByteArray &list, quint32 mode, const Owners &old, con
 // The default list of the folder open as `folder` (any kind of handle), which
 // files made in it inherit; empty where it has none or its file system keeps
 // none, and nothing, with errno set, where it cannot be read: a new file
-// would take the umask where the system gives it the list.
+// would take the umask where the system gives it the list. Where no way
+// reads it (a folder this user may not list, without /proc), the list a
+// file made there gets stands for it: inherited() gives that back as it is.
 std::optional<QByteArray> defaultsOf(int folder);
 // The list the system gives a file made with `mode` in a folder whose
 // default list is `defaults`: the owner, the mask (the group where there is

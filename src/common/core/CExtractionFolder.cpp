@@ -40,10 +40,10 @@ QStringList partsOf(const QString &relative)
 
 // A link in a folder that no one but this user may change is this user's to
 // keep: no one else can have put it there or turned it elsewhere.
-bool followable(const FolderHandle &folder, const struct stat &link)
+bool followable(const FolderHandle &folder, quint32 linkOwner)
 {
     struct stat info;
-    return link.st_uid == ::geteuid() && ::fstat(folder.handle(), &info) == 0 &&
+    return linkOwner == ::geteuid() && ::fstat(folder.handle(), &info) == 0 &&
            info.st_uid == ::geteuid() && !(info.st_mode & (S_IWGRP | S_IWOTH));
 }
 
@@ -68,7 +68,7 @@ bool stepInto(FolderHandle &folder, const QString &name, bool make, const QStrin
         const int code = opened.openErrorCode();
         if (::fstatat(folder.handle(), n.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(info.st_mode)) {
-            if (!followable(folder, info))
+            if (!followable(folder, info.st_uid))
                 return refused(reason, CExtractionFolder::OthersLink, shown);
             // The user's own link leads where the user chose, as the chosen
             // folder does.
@@ -84,12 +84,13 @@ bool stepInto(FolderHandle &folder, const QString &name, bool make, const QStrin
     return failed(reason, EAGAIN);
 }
 
-// Moves `folder` and `name` on to the folder that the user's own link `name`
-// in `folder` names the file in, and that file's name there. False with
-// `code` set where the link names no file in a folder.
-bool throughLink(FolderHandle &folder, QByteArray &name, int &code)
+// Moves `folder` and `name` on to the folder that the user's own link
+// `link`, found as `name` in `folder`, names the file in, and that file's
+// name there. False with `code` set where the link names no file in a
+// folder.
+bool throughLink(FolderHandle &folder, QByteArray &name, const HeldEntry &link, int &code)
 {
-    const QByteArray target = folder.linkAt(name);
+    const QByteArray target = link.linkTarget();
     if (target.isEmpty()) {
         code = errno;
         return false;
@@ -147,25 +148,27 @@ bool CExtractionFolder::locate(const QString &relative, FolderHandle::Target &pl
     if (!openFolder(parts, false, folder, reason))
         return false;
     for (int links = 0; links <= FolderHandle::MaxLinks; ++links) {
-        struct stat info;
-        const bool there =
-            ::fstatat(folder.handle(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!there && errno != ENOENT)
+        // One look at the name: what it holds is judged, kept and followed
+        // as that look found it.
+        HeldEntry entry(folder.handle(), name, false);
+        if (!entry.isOpen() && errno != ENOENT)
             return failed(reason, errno);
-        if (there && S_ISDIR(info.st_mode))
+        const DurableFile::FileState &state = entry.state();
+        if (state.isFolder())
             return failed(reason, EISDIR);
-        const bool link = there && S_ISLNK(info.st_mode);
-        if (link ? !followable(folder, info) : there && info.st_uid != ::geteuid())
+        const bool link = state.isLink();
+        if (link ? !followable(folder, state.user)
+                 : entry.isOpen() && state.user != quint32(::geteuid()))
             return refused(reason, link ? OthersLink : OthersFile, shown);
         if (!link) {
             // The state as checked: only this very file is replaced later.
-            place.old = there ? DurableFile::stateFrom(info) : DurableFile::FileState();
             place.name = QFile::decodeName(name);
+            place.entry = std::move(entry);
             place.folder = std::move(folder);
             return true;
         }
         int code = 0;
-        if (!throughLink(folder, name, code))
+        if (!throughLink(folder, name, entry, code))
             return failed(reason, code);
     }
     return failed(reason, ELOOP);

@@ -112,26 +112,36 @@ bool CSaveFile::open(OpenMode mode)
     FolderHandle::Target place;
     if (!locate(place))
         return false;
-    if (place.old.id.isValid() && !place.old.isRegular())
-        return failWhole(notRegular(place.folder.filePath(place.name), place.old));
+    const DurableFile::FileState &found = place.entry.state();
+    if (found.id.isValid() && !found.isRegular())
+        return failWhole(notRegular(place.folder.filePath(place.name), found));
     // Where the file could not take the target's name at the end, nothing
     // is written at all.
-    if (!place.folder.mayReplace(place.old))
+    if (!place.folder.mayReplace(found))
         return failFolder(systemReason(EPERM));
     m_folder = std::move(place.folder);
     m_name = place.name;
-    m_old = place.old;
+    m_old = found;
     // Owner, mode and list from the located file itself: another file put at
     // its name meanwhile hands on nothing.
     QString reason;
-    if (m_old.id.isValid() && !m_folder.entryOf(m_name, place.old.id, m_old, m_oldList, &reason))
-        return reason.isEmpty() ? failWhole(targetReplaced(m_target)) : failFolder(reason);
+    switch (m_old.id.isValid() ? m_folder.entryOf(m_name, found.id, m_old, m_oldList, &reason)
+                               : FolderHandle::EntryRead::Read) {
+    case FolderHandle::EntryRead::Read:
+        break;
+    case FolderHandle::EntryRead::Replaced:
+        return failWhole(targetReplaced(m_target));
+    case FolderHandle::EntryRead::Failed:
+        return failFolder(reason);
+    case FolderHandle::EntryRead::ListUnread:
+        return failReason(reason);
+    }
     // What a new file inherits there, as the folder stood when the save began;
     // a list that cannot be read is not none.
     const std::optional<QByteArray> defaults =
         m_old.id.isValid() ? QByteArray() : AccessList::defaultsOf(m_folder.handle());
     if (!defaults)
-        return failFolder(systemReason(errno));
+        return failReason(systemReason(errno));
     m_folderDefaults = *defaults;
     // Closed to group and others while it is written, or as narrow as the
     // target itself.
@@ -150,9 +160,9 @@ bool CSaveFile::locate(FolderHandle::Target &place)
         return failWhole(LinkRule::notFollowed(place.refusedLink));
     if (!place.folder.isOpen())
         return failFolder(place.folder.openError());
-    if (place.old.id.isValid()) {
+    if (place.entry.state().id.isValid()) {
         // As QSaveFile words them.
-        if (place.old.isFolder()) {
+        if (place.entry.state().isFolder()) {
             setErrorString(QSaveFile::tr("Filename refers to a directory"));
             return false;
         }
@@ -171,6 +181,12 @@ bool CSaveFile::failFolder(const QString &reason)
 {
     m_folderRefused = blamesFolder(reason);
     setErrorString(m_folderRefused ? folderMessage(m_target) : reason);
+    return false;
+}
+
+bool CSaveFile::failReason(const QString &reason)
+{
+    setErrorString(reason);
     return false;
 }
 

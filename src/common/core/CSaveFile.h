@@ -122,6 +122,9 @@ private:
     // Fails open() or commit() with the system's reason: the folder message
     // where that puts the blame on the folder.
     bool failFolder(const QString &reason);
+    // Fails with the system's `reason`, whatever it names: rights that
+    // cannot be read say nothing of the folder.
+    bool failReason(const QString &reason);
     // Fails with a message of its own.
     bool failWhole(const QString &message);
     // Keeps the system's reason for a failed write as errorString().

@@ -2,6 +2,8 @@
 
 #include "AccessList.h"
 #include "FolderHandleDetail.h"
+#include "HandlePath.h"
+#include "LinkRule.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +33,7 @@ bool openExisting(QFile &file, int folder, const QByteArray &name, bool followLa
     const HeldEntry entry(folder, name, followLast);
     if (!entry.isOpen())
         return failedWith(error, errno);
-    return entry.open(file, folder, name, openMode, error);
+    return entry.open(file, openMode, error);
 #else
     Q_UNUSED(folder)
     Q_UNUSED(followLast)
@@ -56,6 +58,8 @@ bool FolderHandle::openFollowingLast(QFile &file, const QString &name, QIODevice
                                      QString *error) const
 {
 #ifdef Q_OS_UNIX
+    if (!HandlePath::available())
+        return openLocated(locate(*this, name), file, openMode, error);
     return openExisting(file, m_handle, encoded(name), true, openMode, error);
 #else
     return openExisting(file, -1, QFile::encodeName(filePath(name)), true, openMode, error);
@@ -66,10 +70,27 @@ bool FolderHandle::openPath(QFile &file, const QString &path, QIODevice::OpenMod
                             QString *error)
 {
 #ifdef Q_OS_UNIX
+    if (!HandlePath::available())
+        return openLocated(locate(path), file, openMode, error);
     return openExisting(file, AT_FDCWD, encoded(path), true, openMode, error);
 #else
     return openExisting(file, -1, QFile::encodeName(path), true, openMode, error);
 #endif
+}
+
+bool FolderHandle::openLocated(const Target &target, QFile &file, QIODevice::OpenMode openMode,
+                               QString *error)
+{
+    // Without /proc a file is opened again only by its last name, never
+    // through a link there: every link on the way was followed by the walk,
+    // as the system follows it.
+    if (!target.refusedLink.isEmpty())
+        return failed(error, QString::fromLatin1(LinkRule::NotFollowedReason));
+    if (!target.folder.isOpen())
+        return failed(error, target.folder.openError());
+    if (!target.entry.isOpen())
+        return failedWith(error, ENOENT);
+    return target.entry.open(file, openMode, error);
 }
 
 bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error,
@@ -87,8 +108,8 @@ bool FolderHandle::linkOrCopy(int handle, const QString &to, QString *error,
         // where this user may, else through its entry in /proc.
         made = DurableFile::stateFrom(file).id;
         if (::linkat(handle, "", m_handle, name.constData(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, ("/proc/self/fd/" + QByteArray::number(handle)).constData(),
-                     m_handle, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            ::linkat(AT_FDCWD, HandlePath::of(handle).constData(), m_handle, name.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
             return true;
         // Only a file system without hard links (or no /proc) is worth a
         // copy; anything else (the name is taken, no room) would fail the

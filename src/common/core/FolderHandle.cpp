@@ -118,6 +118,12 @@ FolderHandle::Target FolderHandle::locate(const QString &path, Guide &guide)
     return walk(FolderHandle(QStringLiteral("/")), absolute, guide);
 }
 
+FolderHandle::Target FolderHandle::locate(const FolderHandle &from, const QString &path)
+{
+    SystemRule rule;
+    return locate(from, path, rule);
+}
+
 FolderHandle::Target FolderHandle::locate(const FolderHandle &from, const QString &path,
                                           Guide &guide)
 {
@@ -159,8 +165,8 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
     };
     goOn();
     int links = 0;
-    bool found = false;
-    while (folder.isOpen() && !found) {
+    bool atLastName = false;
+    while (folder.isOpen() && !atLastName) {
         if (onlyTrailing(pending)) {
             folder.fail(EISDIR);
             break;
@@ -180,8 +186,8 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
         HeldEntry entry(folder.m_handle, name, false);
         if (!entry.isOpen()) {
             // Nothing at the last name: a new file's place.
-            found = errno == ENOENT && last;
-            if (found)
+            atLastName = errno == ENOENT && last;
+            if (atLastName)
                 target.name = QFile::decodeName(name);
             else
                 folder.fail(errno);
@@ -208,9 +214,8 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
             continue;
         }
         if (last) {
-            found = true;
+            atLastName = true;
             target.name = QFile::decodeName(name);
-            target.old = state;
             target.entry = std::move(entry);
         } else if (state.isFolder()) {
             // A folder put at the name since the first try, as looked at.
@@ -226,7 +231,7 @@ FolderHandle::Target FolderHandle::walk(FolderHandle start, const QByteArray &pa
     target.folder = FolderHandle(info.absolutePath());
     target.name = info.fileName();
     if (target.folder.isOpen())
-        target.old = target.folder.stateAt(target.name);
+        target.entry = HeldEntry(-1, QFile::encodeName(info.filePath()), false);
 #endif
     return target;
 }
@@ -278,11 +283,6 @@ DurableFile::FileState FolderHandle::stateAt(const QString &name) const
 #endif
 }
 
-QByteArray FolderHandle::linkAt(const QByteArray &name) const
-{
-    return HeldEntry(m_handle, name, false).linkTarget();
-}
-
 FolderHandle FolderHandle::folderAt(const QByteArray &path, bool followLinks) const
 {
     FolderHandle folder;
@@ -300,40 +300,41 @@ FolderHandle FolderHandle::folderAt(const QByteArray &path, bool followLinks) co
     return folder;
 }
 
-bool FolderHandle::entryOf(const QString &name, const DurableFile::FileId &id,
-                           DurableFile::FileState &state, QByteArray &list, QString *error) const
+FolderHandle::EntryRead FolderHandle::entryOf(const QString &name, const DurableFile::FileId &id,
+                                              DurableFile::FileState &state, QByteArray &list,
+                                              QString *error) const
 {
-    failed(error, QString());
 #ifdef Q_OS_LINUX
     // Looked at without opening it, and read only once it is the file meant.
-    const QByteArray entryName = encoded(name);
-    const HeldEntry entry(m_handle, entryName, false);
-    if (!entry.isOpen() || entry.state().id != id) {
-        if (!entry.isOpen() && errno != ENOENT)
-            failedWith(error, errno);
-        return false;
+    const HeldEntry entry(m_handle, encoded(name), false);
+    if (!entry.isOpen() && errno != ENOENT) {
+        failedWith(error, errno);
+        return EntryRead::Failed;
     }
+    if (!entry.isOpen() || entry.state().id != id)
+        return EntryRead::Replaced;
     std::optional<QByteArray> read = AccessList::read(entry.handle());
-    int code = errno;
-    // Without /proc a held entry's list is read from the file opened.
+    QString reason = reasonOf(errno);
+    // Without /proc a held file's list is read from the file opened.
     QFile opened;
-    if (!read && entry.state().isRegular() &&
-        entry.open(opened, m_handle, entryName, QIODevice::ReadOnly)) {
+    if (!read && entry.state().isRegular() && entry.open(opened, QIODevice::ReadOnly, &reason)) {
         read = AccessList::read(opened.handle());
-        code = errno;
+        reason = reasonOf(errno);
     }
-    if (!read)
-        return failedWith(error, code);
+    if (!read) {
+        failed(error, reason);
+        return EntryRead::ListUnread;
+    }
     state = entry.state();
     list = *read;
-    return true;
+    return EntryRead::Read;
 #else
     const DurableFile::FileState found = stateAt(name);
     if (found.id != id)
-        return false;
+        return EntryRead::Replaced;
     state = found;
     list.clear();
-    return true;
+    return EntryRead::Read;
 #endif
 }
 

@@ -68,6 +68,7 @@ public:
     static Target locate(const QString &path, Guide &guide);
     // The same for `path` taken from the folder `from` where it is relative.
     static Target locate(const FolderHandle &from, const QString &path, Guide &guide);
+    static Target locate(const FolderHandle &from, const QString &path);
 
     bool isOpen() const { return m_handle >= 0; }
     int handle() const { return m_handle; }
@@ -88,21 +89,28 @@ public:
 
     // The state of the entry `name`, a link itself and not what it names.
     DurableFile::FileState stateAt(const QString &name) const;
-    // Where the link `name` points, from one look at it; empty with errno
-    // set where it is no link or cannot be read.
-    QByteArray linkAt(const QByteArray &name) const;
     // The folder `path` names from this one ("." for this one again), its
     // path filePath(`path`) unless absolute: never through a link at its end
     // unless `followLinks`. Not open, with openError() set, where it does not
     // open.
     FolderHandle folderAt(const QByteArray &path, bool followLinks) const;
+    // How entryOf() went.
+    enum class EntryRead
+    {
+        Read,
+        // The name holds another file or none now.
+        Replaced,
+        // The system would not say what the name holds: `error` says why.
+        Failed,
+        // The file's access list cannot be read: `error` says why.
+        ListUnread,
+    };
     // The state and access list of the entry `name` (never what a link
     // there names) read from the file itself, while it is the file `id`;
-    // `state` and `list` are left as they were unless the answer is true.
-    // False where the name holds another file or none now, `error` empty
-    // then; or where the system would not say, `error` its reason.
-    bool entryOf(const QString &name, const DurableFile::FileId &id, DurableFile::FileState &state,
-                 QByteArray &list, QString *error = nullptr) const;
+    // `state` and `list` are left as they were unless the answer is Read.
+    EntryRead entryOf(const QString &name, const DurableFile::FileId &id,
+                      DurableFile::FileState &state, QByteArray &list,
+                      QString *error = nullptr) const;
     // An entry of the folder as list() found it: its name and its state, a
     // link itself and not what it names.
     struct Entry
@@ -215,6 +223,9 @@ public:
 private:
     // locate()'s walk of `path` from `start`.
     static Target walk(FolderHandle start, const QByteArray &path, Guide &guide);
+    // Opens the file `target` holds, as a walk found it.
+    static bool openLocated(const Target &target, QFile &file, QIODevice::OpenMode openMode,
+                            QString *error);
     void fail(int code);
     bool linkOrCopy(int handle, const QString &to, QString *error, DurableFile::FileId &made) const;
     bool copy(int handle, const QString &to, QString *error, DurableFile::FileId &made) const;
@@ -229,11 +240,9 @@ struct FolderHandle::Target
 {
     FolderHandle folder;
     QString name;
-    // What has the name when it is found, a link itself; its id invalid for
-    // nothing.
-    DurableFile::FileState old;
-    // That very entry, held from the look that found it (locate() only):
-    // not open where nothing has the name.
+    // What has the name when it is found, a link itself, held from the look
+    // that found it: not open, its state's id invalid, where nothing has the
+    // name.
     HeldEntry entry;
     QString refusedLink;
     // The guide would not go on in a folder on the way: no folder is open.

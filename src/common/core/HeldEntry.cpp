@@ -1,6 +1,7 @@
 #include "HeldEntry.h"
 
 #include "FolderHandleDetail.h"
+#include "HandlePath.h"
 
 #include <climits>
 #include <utility>
@@ -32,7 +33,9 @@ int accessOf(QIODevice::OpenMode openMode)
 } // namespace
 
 HeldEntry::HeldEntry(int folder, const QByteArray &name, bool followLast)
-    : m_followLast(followLast)
+    : m_folder(folder)
+    , m_name(name)
+    , m_followLast(followLast)
 {
 #ifdef Q_OS_UNIX
     m_handle = ::openat(folder, name.constData(), LookFlags | (followLast ? 0 : O_NOFOLLOW));
@@ -44,9 +47,8 @@ HeldEntry::HeldEntry(int folder, const QByteArray &name, bool followLast)
         errno = code;
     }
 #else
-    Q_UNUSED(folder)
-    Q_UNUSED(name)
-    Q_UNUSED(followLast)
+    // Looked at by its path: no handle holds it.
+    m_state = DurableFile::stateAt(QFile::decodeName(name), followLast);
     errno = ENOTSUP;
 #endif
 }
@@ -67,6 +69,8 @@ HeldEntry::HeldEntry(HeldEntry &&other) noexcept
 HeldEntry &HeldEntry::operator=(HeldEntry &&other) noexcept
 {
     std::swap(m_handle, other.m_handle);
+    std::swap(m_folder, other.m_folder);
+    m_name.swap(other.m_name);
     std::swap(m_followLast, other.m_followLast);
     std::swap(m_state, other.m_state);
     return *this;
@@ -98,8 +102,7 @@ QByteArray HeldEntry::linkTarget() const
     return QByteArray();
 }
 
-bool HeldEntry::open(QFile &file, int folder, const QByteArray &name, QIODevice::OpenMode openMode,
-                     QString *error) const
+bool HeldEntry::open(QFile &file, QIODevice::OpenMode openMode, QString *error) const
 {
 #ifdef Q_OS_UNIX
     if (!isOpen())
@@ -109,11 +112,15 @@ bool HeldEntry::open(QFile &file, int folder, const QByteArray &name, QIODevice:
     if (!m_state.isRegular())
         return failed(error, notRegularReason(m_state));
     const int flags = accessOf(openMode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(("/proc/self/fd/" + QByteArray::number(m_handle)).constData(), flags);
-    // Without /proc only the name is left: what opens there is looked at
-    // before it is used.
-    if (fd < 0 && errno == ENOENT)
-        fd = ::openat(folder, name.constData(), flags | (m_followLast ? 0 : O_NOFOLLOW));
+    int fd = ::open(HandlePath::of(m_handle).constData(), flags);
+    // Without /proc only the name is left, and never what a link there
+    // names: what opens is what was put at that very name since the look,
+    // found out below by its identity.
+    if (fd < 0 && errno == ENOENT && !HandlePath::available()) {
+        fd = ::openat(m_folder, m_name.constData(), flags | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP && !m_followLast)
+            return failed(error, QString::fromLatin1(ReplacedReason));
+    }
     if (fd < 0)
         return failedWith(error, errno);
     const DurableFile::FileState opened = DurableFile::stateOf(fd);
@@ -126,8 +133,7 @@ bool HeldEntry::open(QFile &file, int folder, const QByteArray &name, QIODevice:
     ::close(fd);
     return failed(error, file.errorString());
 #else
-    Q_UNUSED(folder)
-    file.setFileName(QFile::decodeName(name));
+    file.setFileName(QFile::decodeName(m_name));
     return file.open(openMode | QIODevice::ExistingOnly) || failed(error, file.errorString());
 #endif
 }

@@ -22,7 +22,9 @@ public:
     HeldEntry() = default;
     // Looks at the entry `name` of the folder open as `folder` (AT_FDCWD for
     // a path): the link itself unless `followLast`. Not open, with errno set,
-    // where nothing has the name.
+    // where nothing has the name. The entry keeps `folder` and `name` to open
+    // the file by where the system gives no way back from the descriptor:
+    // `folder` stays open as long as the entry may be opened.
     HeldEntry(int folder, const QByteArray &name, bool followLast);
     ~HeldEntry();
     HeldEntry(HeldEntry &&other) noexcept;
@@ -42,17 +44,18 @@ public:
     // Opens the regular file held as `file` with `openMode`, without waiting
     // and never as a controlling terminal, and only as this very file. Where
     // the system gives no way back from the held descriptor (no /proc), the
-    // name `name` of the folder open as `folder` is opened instead, as it was
-    // looked at, and kept only while it is the same file. False with
-    // `error` set (the system's reason, the file's kind, or ReplacedReason).
-    bool open(QFile &file, int folder, const QByteArray &name, QIODevice::OpenMode openMode,
-              QString *error = nullptr) const;
+    // name it was looked at by is opened instead, never through a link at
+    // it, and kept only while it is the same file. False with `error` set
+    // (the system's reason, the file's kind, or ReplacedReason).
+    bool open(QFile &file, QIODevice::OpenMode openMode, QString *error = nullptr) const;
 
     // "<kind>, not a regular file" ("a named pipe", "a character device", ...).
     static QString notRegularReason(const DurableFile::FileState &state);
 
 private:
     int m_handle = -1;
+    int m_folder = -1;
+    QByteArray m_name;
     bool m_followLast = false;
     DurableFile::FileState m_state;
 };

@@ -16,6 +16,8 @@ namespace LinkRule {
 constexpr const char NotFollowed[] =
     "File Error: \"%1\" is another user's link in a shared folder and is not followed";
 QString notFollowed(const QString &link);
+// The same as a reason, after a reader's own text that names the file.
+constexpr const char NotFollowedReason[] = "another user's link in a shared folder, not followed";
 
 // True when the system follows for this user the link of the folder open as
 // `folder` whose state (taken from the link itself) is `link`: a link outside

@@ -138,8 +138,10 @@ bool refusedForLender(ReadForUser::Reached &reached, QString *reason)
 
 namespace ReadForUser {
 
-bool openFollowingLinks(QFile &file, const QString &path, QString *reason, Reached *reached,
-                        const FolderHandle *from)
+namespace {
+
+bool openLocated(QFile &file, const FolderHandle *from, const QString &path, QString *reason,
+                 Reached *reached)
 {
     Reached own;
     Reached &r = reached ? *reached : own;
@@ -148,9 +150,9 @@ bool openFollowingLinks(QFile &file, const QString &path, QString *reason, Reach
         from ? FolderHandle::locate(*from, path, route) : FolderHandle::locate(path, route);
     r.folder = std::move(target.folder);
     r.name = target.name;
-    r.state = target.old;
+    r.state = target.entry.state();
     if (!target.refusedLink.isEmpty())
-        return failed(reason, LinkRule::notFollowed(target.refusedLink));
+        return failed(reason, QString::fromLatin1(LinkRule::NotFollowedReason));
     // Said the same whatever the names beyond hold.
     if (target.refusedOnTheWay)
         return refusedForLender(r, reason);
@@ -159,11 +161,23 @@ bool openFollowingLinks(QFile &file, const QString &path, QString *reason, Reach
     if (!target.entry.isOpen())
         return failed(reason, systemReason(ENOENT));
     if (!r.state.isRegular())
-        return failed(reason, notRegularReason(r.state));
+        return failed(reason, HeldEntry::notRegularReason(r.state));
     if (!route.lendersMayRead(r.folder.handle(), target.entry.handle()))
         return refusedForLender(r, reason);
-    return target.entry.open(file, r.folder.handle(), QFile::encodeName(r.name),
-                             QIODevice::ReadOnly, reason);
+    return target.entry.open(file, QIODevice::ReadOnly, reason);
+}
+
+} // namespace
+
+bool openFollowingLinks(QFile &file, const QString &path, QString *reason, Reached *reached)
+{
+    return openLocated(file, nullptr, path, reason, reached);
+}
+
+bool openFollowingLinks(QFile &file, const FolderHandle &from, const QString &path, QString *reason,
+                        Reached *reached)
+{
+    return openLocated(file, &from, path, reason, reached);
 }
 
 bool openListedFile(QFile &file, const FolderHandle &folder, const QString &name,
@@ -177,10 +191,10 @@ bool openListedFile(QFile &file, const FolderHandle &folder, const QString &name
     if (!entry.isOpen())
         return failed(reason, systemReason(errno));
     if (!entry.state().isRegular())
-        return failed(reason, notRegularReason(entry.state()));
+        return failed(reason, HeldEntry::notRegularReason(entry.state()));
     if (id.isValid() && entry.state().id != id)
         return failed(reason, QString::fromLatin1(NotListedReason));
-    return entry.open(file, folder.handle(), entryName, QIODevice::ReadOnly, reason);
+    return entry.open(file, QIODevice::ReadOnly, reason);
 #else
     Q_UNUSED(id)
     return folder.open(file, name, QIODevice::ReadOnly, reason);
@@ -190,7 +204,7 @@ bool openListedFile(QFile &file, const FolderHandle &folder, const QString &name
 bool openListedEntry(QFile &file, const FolderHandle &folder, const FolderHandle::Entry &entry,
                      QString *reason)
 {
-    return entry.state.isLink() ? openFollowingLinks(file, entry.name, reason, nullptr, &folder)
+    return entry.state.isLink() ? openFollowingLinks(file, folder, entry.name, reason)
                                 : openListedFile(file, folder, entry.name, entry.state.id, reason);
 }
 

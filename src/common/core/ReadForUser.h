@@ -29,11 +29,7 @@ namespace ReadForUser {
 constexpr const char OthersLinkReason[] =
     "reached through another user's link, to a file that user may not read";
 constexpr const char NotListedReason[] = "no longer the file that was listed";
-// "<kind>, not a regular file" ("a named pipe", "a symbolic link", ...).
-inline QString notRegularReason(const DurableFile::FileState &state)
-{
-    return HeldEntry::notRegularReason(state);
-}
+// A file of another kind is refused as HeldEntry::notRegularReason() says.
 
 // Where openFollowingLinks() went, also where it did not read.
 struct Reached
@@ -49,11 +45,15 @@ struct Reached
     bool refusedForLender = false;
 };
 
-// Opens the file `path` names (taken from `from` where it is relative and
-// `from` is given) for reading as `file`, links followed as described above.
-// False, with `file` closed and `reason` set, where it is not read.
+// Opens the file `path` names for reading as `file`, links followed as
+// described above. False, with `file` closed and `reason` set, where it is
+// not read; a link the system would not follow for this user gives
+// LinkRule::NotFollowedReason.
 bool openFollowingLinks(QFile &file, const QString &path, QString *reason = nullptr,
-                        Reached *reached = nullptr, const FolderHandle *from = nullptr);
+                        Reached *reached = nullptr);
+// The same for `path` taken from the folder `from` where it is relative.
+bool openFollowingLinks(QFile &file, const FolderHandle &from, const QString &path,
+                        QString *reason = nullptr, Reached *reached = nullptr);
 
 // Opens the entry `name` of `folder` as a listing found it: never through a
 // link, never blocking, a regular file only, and only while it is the file

@@ -2,6 +2,7 @@
 
 #include "DurableFile.h"
 #include "FolderHandle.h"
+#include "HandlePath.h"
 
 #include <QFile>
 
@@ -41,8 +42,7 @@ int writableHandle(int handle)
     const int flags = ::fcntl(handle, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY)
         return ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
-    const int opened = ::open(("/proc/self/fd/" + QByteArray::number(handle)).constData(),
-                              O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int opened = ::open(HandlePath::of(handle).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (opened >= 0 && DurableFile::idOf(opened) != DurableFile::idOf(handle)) {
         ::close(opened);
         return -1;
@@ -66,14 +66,10 @@ SaveLock::SaveLock(const QString &path)
 {
 #ifdef F_OFD_SETLK
     const FolderHandle::Target target = FolderHandle::locate(path);
-    if (!target.folder.isOpen() || !target.old.isRegular())
-        return;
-    const int handle = ::openat(target.folder.handle(), QFile::encodeName(target.name).constData(),
-                                O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (handle >= 0 && DurableFile::idOf(handle) != target.old.id)
-        ::close(handle);
-    else
-        hold(handle);
+    // The very file located, never what a link put at its name since names.
+    QFile file;
+    if (target.folder.isOpen() && target.entry.open(file, QIODevice::ReadWrite))
+        hold(::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0));
 #else
     Q_UNUSED(path)
 #endif

@@ -50,7 +50,7 @@ QFile *CVPKArchiveParts::part(int index, QString &error)
     QString used = wanted;
     bool opened = false;
     if (m_folder.stateAt(wanted).id.isValid()) {
-        opened = ReadForUser::openFollowingLinks(*file, wanted, &reason, nullptr, &m_folder);
+        opened = ReadForUser::openFollowingLinks(*file, m_folder, wanted, &reason);
     } else if (const FolderHandle::Entry *entry = otherCase(wanted)) {
         // Packages copied from case-insensitive systems keep names such as
         // "PAK01_000.VPK" beside "pak01_dir.vpk". A file is opened only while

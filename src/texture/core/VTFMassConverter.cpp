@@ -7,6 +7,7 @@
 #include "BoundedRead.h"
 #include "CExtractionFile.h"
 #include "CFileVTF.h"
+#include "HeldEntry.h"
 #include "ReadForUser.h"
 #include "VTFErrors.h"
 #include "VTFMassSink.h"
@@ -315,7 +316,7 @@ void VTFMassConverter::convertFile(int index)
     // Never opened: a device may act on an open, a pipe may never answer.
     if (!item.isRegular()) {
         report(VTFMassText::UnableToOpenSource, quotedSource(path),
-               ReadForUser::notRegularReason(item.entry.state));
+               HeldEntry::notRegularReason(item.entry.state));
         return;
     }
     const QString relativePath = QDir(m_source).relativeFilePath(path);
