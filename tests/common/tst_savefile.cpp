@@ -8,6 +8,7 @@
 #include "FullDisk.h"
 #include "LinkRule.h"
 #include "ListGivingFails.h"
+#include "NoProc.h"
 #include "OwnedSave.h"
 
 #include <QDir>
@@ -568,34 +569,65 @@ void TestSaveFile::temporaryReplacedBeforeItTakesTheName()
 
 // A new file, of the helper or of an extraction, gets what any program's
 // new file gets in its folder: the folder's default list, whose mask the
-// umask does not narrow, else the umask.
+// umask does not narrow, else the umask; with /proc or without it, in a
+// folder the saver may list or one it may only write.
 void TestSaveFile::newFileTakesTheFolderDefaults_data()
 {
     QTest::addColumn<QByteArray>("defaults");
     QTest::addColumn<bool>("extracted");
+    // Saved by user 1234 in a folder of its own that it may not list.
+    QTest::addColumn<bool>("unlisted");
+    QTest::addColumn<bool>("noProc");
     using AccessListSave::fromText;
     const QByteArray named = fromText("user::rwx,user:1237:rw-,group::rw-,mask::rwx,other::r-x");
-    QTest::newRow("a named user") << named << false;
-    QTest::newRow("a named user, extracted into a new folder") << named << true;
-    QTest::newRow("no mask") << fromText("user::rwx,group::rwx,other::rwx") << false;
-    QTest::newRow("no default list") << QByteArray() << true;
+    const QByteArray own = fromText("user::rw-,user:1237:rw-,group::r--,mask::rw-,other::---");
+    NoProc::bothWays([&](const QString &end, bool noProc) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(name + end));
+        };
+        row("a named user") << named << false << false << noProc;
+        row("a named user, extracted into a new folder") << named << true << false << noProc;
+        row("no mask") << fromText("user::rwx,group::rwx,other::rwx") << false << false << noProc;
+        row("no default list") << QByteArray() << true << false << noProc;
+        row("unlisted folder, a named user") << own << false << true << noProc;
+        row("unlisted folder, three entries")
+            << fromText("user::rw-,group::rw-,other::---") << false << true << noProc;
+        row("unlisted folder, no default list") << QByteArray() << false << true << noProc;
+    });
 }
 
 void TestSaveFile::newFileTakesTheFolderDefaults()
 {
     QFETCH(QByteArray, defaults);
     QFETCH(bool, extracted);
+    QFETCH(bool, unlisted);
+    QFETCH(bool, noProc);
+    if (unlisted && ::geteuid() != 0)
+        QSKIP("Needs another user: run as root");
     QTemporaryDir dir;
-    if (!defaults.isEmpty() &&
-        ::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default",
-                   defaults.constData(), size_t(defaults.size()), 0) != 0)
+    const QString folder = unlisted ? dir.filePath("own") : dir.path();
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (unlisted)
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0 &&
+                ::mkdir(folderName.constData(), 0300) == 0 &&
+                ::chown(folderName.constData(), 1234, 1234) == 0);
+    if (!defaults.isEmpty() && ::setxattr(folderName.constData(), "system.posix_acl_default",
+                                          defaults.constData(), size_t(defaults.size()), 0) != 0)
         QSKIP("This file system takes no access lists");
-    const QString path = dir.filePath(extracted ? "sub/t.vmt" : "t.vmt");
-    const CExtractionFolder chosen(dir.path());
+    const QString path = folder + (extracted ? "/sub/t.vmt" : "/t.vmt");
+    const CExtractionFolder chosen(folder);
     CExtractionFile file(chosen, "sub/t.vmt");
-    QVERIFY(extracted ? chosen.makePath("sub") && file.open(QIODevice::WriteOnly) &&
-                            file.write("new") == 3 && file.commit()
-                      : CSaveFile::writeAll(path, "new"));
+    const NoProc without(noProc);
+    ChildRun::Limits as{true};
+    as.user = 1234;
+    const ChildRun::Result result =
+        unlisted    ? ChildRun::run(as, [&] { return CSaveFile::writeAll(path, "new"); })
+        : extracted ? ChildRun::Result(chosen.makePath("sub") && file.open(QIODevice::WriteOnly) &&
+                                       file.write("new") == 3 && file.commit())
+                    : ChildRun::Result(CSaveFile::writeAll(path, "new"));
+    if (result == ChildRun::Unavailable)
+        QSKIP("This machine does not let the test change its user");
+    QCOMPARE(result, ChildRun::Succeeded);
     // What the system gives a file made there.
     const QByteArray made = QFile::encodeName(QFileInfo(path).path() + "/made");
     ::close(::open(made.constData(), O_CREAT | O_WRONLY, 0666));

@@ -10,6 +10,7 @@
 #include "LinkRule.h"
 #include "ListGivingFails.h"
 #include "MapBuilder.h"
+#include "NoProc.h"
 #include "OpenWatch.h"
 #include "OwnedSave.h"
 #include "PackageErrors.h"
@@ -292,6 +293,7 @@ enum ReferenceChange
     ThroughPrivateMissing, // through a name it does not hold and back up
     ThroughPrivateLink,    // through root's private link to it
     OthersLinkToPipe,      // their link to a pipe of root's: refused unopened
+    OthersLinkShared,      // their link to that public file, in a folder like /tmp
     // Their link from the start to root's file in a folder they may pass,
     // which the system judges by more than its mode bits:
     EntryDenies,  // 644, its list giving them nothing
@@ -818,41 +820,43 @@ private slots:
         QTest::addColumn<bool>("lump");
         // The entry's bytes after the save; empty where it is refused.
         QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("noProc");
         const QByteArray refused;
-        QTest::newRow("their link for their file") << int(OthersLinkAfter) << false << refused;
-        QTest::newRow("lump: their link for their file") << int(OthersLinkAfter) << true << refused;
-        QTest::newRow("a second name for their file") << int(SecondNameAfter) << false << refused;
-        QTest::newRow("their link to a private file") << int(OthersLinkBefore) << false << refused;
-        QTest::newRow("own file saved anew") << int(OwnSavedAnew) << false << QByteArray("new");
-        QTest::newRow("own link, its file saved anew")
-            << int(OwnLink) << false << QByteArray("new");
-        QTest::newRow("their file saved anew")
-            << int(TheirsSavedAnew) << false << QByteArray("new");
-        QTest::newRow("their link to their file")
-            << int(OthersLinkToTheirs) << false << QByteArray("new");
-        QTest::newRow("their link to a public file")
-            << int(OthersLinkToPublic) << false << QByteArray("all");
-        QTest::newRow("their link through a private folder and back")
-            << int(ThroughPrivateFolder) << false << refused;
-        QTest::newRow("their link through a name a private folder lacks")
-            << int(ThroughPrivateMissing) << false << refused;
-        QTest::newRow("lump: their link through a private link")
-            << int(ThroughPrivateLink) << true << refused;
-        QTest::newRow("their link to a pipe") << int(OthersLinkToPipe) << false << refused;
-        QTest::newRow("their link, an entry shuts them out")
-            << int(EntryDenies) << false << refused;
-        QTest::newRow("lump: their link, their group shut out")
-            << int(GroupDenies) << true << refused;
-        QTest::newRow("their link, the folder's entry shuts them out")
-            << int(FolderDenies) << false << refused;
-        QTest::newRow("their link, their entry cut by the mask")
-            << int(MaskCuts) << false << refused;
-        QTest::newRow("their link, their entry may read")
-            << int(EntryGrants) << false << QByteArray("listed");
-        QTest::newRow("a teammate's save") << int(TeammatesSave) << false << QByteArray("new");
-        QTest::newRow("a teammate's second name of a private file")
-            << int(TeammatesHardLink) << false << refused;
-        QTest::newRow("a stranger's save") << int(StrangersSave) << false << refused;
+        NoProc::bothWays([&](const QString &end, bool noProc) {
+            // Without /proc a held file's list cannot be read without opening
+            // it: another user's link to it is refused, whatever it may read.
+            const auto row = [&](const char *name, ReferenceChange change, bool lump,
+                                 const QByteArray &saved) {
+                const bool lent = change == OthersLinkToTheirs || change == OthersLinkToPublic ||
+                                  change == EntryGrants;
+                QTest::newRow(qPrintable(name + end))
+                    << int(change) << lump << (noProc && lent ? refused : saved) << noProc;
+            };
+            row("their link for their file", OthersLinkAfter, false, refused);
+            row("lump: their link for their file", OthersLinkAfter, true, refused);
+            row("a second name for their file", SecondNameAfter, false, refused);
+            row("their link to a private file", OthersLinkBefore, false, refused);
+            row("own file saved anew", OwnSavedAnew, false, "new");
+            row("own link, its file saved anew", OwnLink, false, "new");
+            row("their file saved anew", TheirsSavedAnew, false, "new");
+            row("their link to their file", OthersLinkToTheirs, false, "new");
+            row("their link to a public file", OthersLinkToPublic, false, "all");
+            row("their link through a private folder and back", ThroughPrivateFolder, false,
+                refused);
+            row("their link through a name a private folder lacks", ThroughPrivateMissing, false,
+                refused);
+            row("lump: their link through a private link", ThroughPrivateLink, true, refused);
+            row("their link to a pipe", OthersLinkToPipe, false, refused);
+            row("their link in a shared folder", OthersLinkShared, false, refused);
+            row("their link, an entry shuts them out", EntryDenies, false, refused);
+            row("lump: their link, their group shut out", GroupDenies, true, refused);
+            row("their link, the folder's entry shuts them out", FolderDenies, false, refused);
+            row("their link, their entry cut by the mask", MaskCuts, false, refused);
+            row("their link, their entry may read", EntryGrants, false, "listed");
+            row("a teammate's save", TeammatesSave, false, "new");
+            row("a teammate's second name of a private file", TeammatesHardLink, false, refused);
+            row("a stranger's save", StrangersSave, false, refused);
+        });
     }
 
     void referencedFilesAreReadAsAdded()
@@ -860,9 +864,11 @@ private slots:
         QFETCH(int, change);
         QFETCH(bool, lump);
         QFETCH(QByteArray, saved);
+        QFETCH(bool, noProc);
         if (::geteuid() != 0)
             QSKIP("Needs files of another user: run as root");
         using namespace PlantedNames;
+        const NoProc without(noProc);
         QTemporaryDir dir;
         const QString theirs = dir.filePath("theirs"), mine = dir.filePath("mine");
         const QString secret = dir.filePath("private/secret"), real = theirs + "/real";
@@ -900,7 +906,11 @@ private slots:
                     ::chmod(QFile::encodeName(mine), change == StrangersSave ? 0777 : 02770) == 0);
         const bool linkedBefore = change == OthersLinkBefore || change == OthersLinkToTheirs ||
                                   change == OthersLinkToPublic || judged || throughPrivate ||
-                                  change == OthersLinkToPipe;
+                                  change == OthersLinkToPipe || change == OthersLinkShared;
+        // A folder of root's that anyone may write, sticky: the system
+        // follows no link of another user's there.
+        if (change == OthersLinkShared)
+            QVERIFY(::chown(QFile::encodeName(theirs), 0, 0) == 0 && share(theirs));
         if (linkedBefore)
             QVERIFY(file(real, "old", true) && link(linked, local, true));
         else
@@ -935,14 +945,17 @@ private slots:
         if (saved.isEmpty()) {
             // A link through root's private folder is refused before its end,
             // whatever its names hold; a pipe is refused before it is opened.
+            const QString reason = change == OthersLinkToPipe ? "a named pipe, not a regular file"
+                                   : change == OthersLinkShared
+                                       ? QString(LinkRule::NotFollowedReason)
+                                       : QString();
+            const bool lent = change == OthersLinkBefore || change == OthersLinkAfter || judged ||
+                              throughPrivate || change == OthersLinkToPublic;
             const QString message =
-                change == OthersLinkToPipe
-                    ? E::withReason(E::Bsp::referencedOpen(added, n->path(true)),
-                                    "a named pipe, not a regular file")
-                    : QString::fromLatin1(change == OthersLinkBefore || change == OthersLinkAfter ||
-                                                  judged || throughPrivate
-                                              ? E::ReferencedThroughOthersLink
-                                              : E::ReferencedReplaced)
+                !reason.isEmpty()
+                    ? E::withReason(E::Bsp::referencedOpen(added, n->path(true)), reason)
+                    : QString::fromLatin1(lent ? E::ReferencedThroughOthersLink
+                                               : E::ReferencedReplaced)
                           .arg(added, n->path(true));
             const OpenWatch watch(pipe);
             expectFailedFlush(d, lump ? "Write Error: Unable to write lump 0 (Entities)\n" + message
@@ -950,9 +963,7 @@ private slots:
             QVERIFY(watch.isWatching() && !watch.wasOpened());
             QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
             QCOMPARE(d.lastError(),
-                     change == OthersLinkToPipe
-                         ? E::withReason(E::ReferencedFileOpen, "a named pipe, not a regular file")
-                         : message);
+                     reason.isEmpty() ? message : E::withReason(E::ReferencedFileOpen, reason));
             QCOMPARE(readFile(map.path()), before);
             QVERIFY(temporaries(map.path()).isEmpty());
             for (const QFileInfo &info : QDir(QFileInfo(map.path()).path()).entryInfoList())

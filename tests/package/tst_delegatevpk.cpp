@@ -4,10 +4,11 @@
 #include "CVPKDirectoryEntry.h"
 #include "FlushSyncronizer.h"
 #include "Fuzz.h"
+#include "HeldEntry.h"
+#include "NoProc.h"
 #include "OpenWatch.h"
 #include "PackageErrors.h"
 #include "PlantedNames.h"
-#include "HeldEntry.h"
 #include "ReadForUser.h"
 #include "VpkFixture.h"
 
@@ -17,8 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +104,8 @@ private slots:
     void archiveNamesAndTheirFailures();
     void partsAreReadAsOpened_data();
     void partsAreReadAsOpened();
+    void directoryExchangedWithALinkToAPipe_data();
+    void directoryExchangedWithALinkToAPipe();
     void offsetsAreCheckedAgainstTheArchive_data();
     void offsetsAreCheckedAgainstTheArchive();
     void treeCutShortKeepsEarlierEntries_data();
@@ -287,23 +294,33 @@ void TestDelegateVPK::partsAreReadAsOpened_data()
     QTest::addColumn<QString>("partName");
     // Empty where the entry of archive 0 reads as ever.
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("noProc");
     const QString part("pak01_000.vpk"), otherCase("PAK01_000.VPK"), read;
     const QString pipe = HeldEntry::notRegularReason({{}, 0, 0, 0, S_IFIFO});
     const QString othersLink(ReadForUser::OthersLinkReason);
-    QTest::newRow("own link into a private folder") << int(OwnLink) << part << read;
-    QTest::newRow("their file") << int(TheirFile) << part << read;
-    QTest::newRow("their link to a public file") << int(TheirLinkToPublic) << part << read;
-    QTest::newRow("their link to a private file") << int(TheirLinkToPrivate) << part << othersLink;
-    QTest::newRow("their link to a private file, in other case")
-        << int(TheirLinkToPrivateInOtherCase) << otherCase << othersLink;
-    QTest::newRow("their link to a public part through a private folder")
-        << int(TheirLinkThroughPrivate) << part << othersLink;
-    QTest::newRow("their link to a pipe") << int(TheirLinkToPipe) << part << pipe;
-    QTest::newRow("pipe") << int(Pipe) << part << pipe;
-    QTest::newRow("pipe in other case") << int(PipeInOtherCase) << otherCase << pipe;
-    QTest::newRow("part renamed over after a read") << int(PartSwappedAfterRead) << part << read;
-    QTest::newRow("directory renamed over after the open")
-        << int(DirectorySwappedAfterOpen) << part << read;
+    NoProc::bothWays([&](const QString &end, bool noProc) {
+        const auto row = [&](const char *name, int change, const QString &partName,
+                             const QString &reason) {
+            // Without /proc the list of a part another user's link leads to
+            // cannot be read unopened: it is refused.
+            QTest::newRow(qPrintable(name + end))
+                << change << partName
+                << (noProc && change == TheirLinkToPublic ? othersLink : reason) << noProc;
+        };
+        row("own link into a private folder", OwnLink, part, read);
+        row("their file", TheirFile, part, read);
+        row("their link to a public file", TheirLinkToPublic, part, read);
+        row("their link to a private file", TheirLinkToPrivate, part, othersLink);
+        row("their link to a private file, in other case", TheirLinkToPrivateInOtherCase, otherCase,
+            othersLink);
+        row("their link to a public part through a private folder", TheirLinkThroughPrivate, part,
+            othersLink);
+        row("their link to a pipe", TheirLinkToPipe, part, pipe);
+        row("pipe", Pipe, part, pipe);
+        row("pipe in other case", PipeInOtherCase, otherCase, pipe);
+        row("part renamed over after a read", PartSwappedAfterRead, part, read);
+        row("directory renamed over after the open", DirectorySwappedAfterOpen, part, read);
+    });
 }
 
 void TestDelegateVPK::partsAreReadAsOpened()
@@ -311,7 +328,9 @@ void TestDelegateVPK::partsAreReadAsOpened()
     QFETCH(int, change);
     QFETCH(QString, partName);
     QFETCH(QString, reason);
+    QFETCH(bool, noProc);
     using namespace PlantedNames;
+    const NoProc without(noProc);
     const bool theirs = change == TheirFile || change == TheirLinkToPublic ||
                         change == TheirLinkToPrivate || change == TheirLinkToPrivateInOtherCase ||
                         change == TheirLinkThroughPrivate || change == TheirLinkToPipe;
@@ -374,6 +393,45 @@ void TestDelegateVPK::partsAreReadAsOpened()
     QCOMPARE(readAll(vpk, "top.txt"), QByteArray("inside"));
     QCOMPARE(readAll(vpk, "docs/notes.txt"), QByteArray("pre:ABCDE"));
     QCOMPARE(readAll(vpk, "docs/readme.txt"), expected);
+}
+
+// The directory file and a link to a pipe change places over and over
+// while the package is opened: each open is of what its look found, with
+// /proc or without it, and the pipe is never opened.
+void TestDelegateVPK::directoryExchangedWithALinkToAPipe_data()
+{
+    QTest::addColumn<bool>("noProc");
+    NoProc::bothWays([](const QString &end, bool noProc) {
+        QTest::newRow(qPrintable("exchanged" + end)) << noProc;
+    });
+}
+
+void TestDelegateVPK::directoryExchangedWithALinkToAPipe()
+{
+    QFETCH(bool, noProc);
+    QTemporaryDir dir;
+    const QString path =
+        writePackage(dir, "pak01_dir.vpk", VpkFixture::directory(1, standardTree(), Embedded));
+    const QString pipe = dir.filePath("pipe"), bait = dir.filePath("bait");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 && QFile::link(pipe, bait));
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(bait);
+    const NoProc without(noProc);
+    const OpenWatch watch(pipe);
+    std::atomic<bool> done{false};
+    std::thread exchanger([&] {
+        while (!done)
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+    });
+    int opened = 0;
+    for (int i = 0; i < 2000; ++i) {
+        CDelegateVPK vpk;
+        opened += vpk.open(path, true);
+    }
+    done = true;
+    exchanger.join();
+    QVERIFY(watch.isWatching());
+    QVERIFY(!watch.wasOpened());
+    QVERIFY(opened > 0);
 }
 
 void TestDelegateVPK::offsetsAreCheckedAgainstTheArchive_data()

@@ -105,8 +105,9 @@ QByteArray HeldEntry::linkTarget() const
 bool HeldEntry::open(QFile &file, QIODevice::OpenMode openMode, QString *error) const
 {
 #ifdef Q_OS_UNIX
+    // Nothing had the name when it was looked at.
     if (!isOpen())
-        return failedWith(error, EBADF);
+        return failedWith(error, ENOENT);
     if (m_state.isFolder())
         return failedWith(error, EISDIR);
     if (!m_state.isRegular())

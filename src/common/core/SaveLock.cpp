@@ -3,6 +3,7 @@
 #include "DurableFile.h"
 #include "FolderHandle.h"
 #include "HandlePath.h"
+#include "HeldEntry.h"
 
 #include <QFile>
 
@@ -33,8 +34,9 @@ bool lockHandle(int handle, short type)
 // A handle of the lock's own, open for writing, on the regular file open as
 // `handle`; -1 where there is none. The file's own where it writes (the
 // file's may be closed long before the lock goes), else the file opened
-// again, for writing, through /proc: as the system lets this user.
-int writableHandle(int handle)
+// again, for writing, through /proc: as the system lets this user. Without
+// /proc, its name `name` in `folder` (where given) while it names that file.
+int writableHandle(int handle, const FolderHandle *folder, const QString &name)
 {
     struct stat info;
     if (handle < 0 || ::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
@@ -42,7 +44,14 @@ int writableHandle(int handle)
     const int flags = ::fcntl(handle, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY)
         return ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
-    const int opened = ::open(HandlePath::of(handle).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    int opened = ::open(HandlePath::of(handle).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0 && errno == ENOENT && folder && folder->isOpen() && !HandlePath::available()) {
+        const HeldEntry entry(folder->handle(), QFile::encodeName(name), false);
+        QFile file;
+        if (entry.state().id == DurableFile::stateFrom(info).id &&
+            entry.open(file, QIODevice::ReadWrite))
+            opened = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    }
     if (opened >= 0 && DurableFile::idOf(opened) != DurableFile::idOf(handle)) {
         ::close(opened);
         return -1;
@@ -53,12 +62,14 @@ int writableHandle(int handle)
 
 } // namespace
 
-SaveLock::SaveLock(const QFileDevice &opened)
+SaveLock::SaveLock(const QFileDevice &opened, const FolderHandle *folder, const QString &name)
 {
 #ifdef F_OFD_SETLK
-    hold(writableHandle(opened.handle()));
+    hold(writableHandle(opened.handle(), folder, name));
 #else
     Q_UNUSED(opened)
+    Q_UNUSED(folder)
+    Q_UNUSED(name)
 #endif
 }
 

@@ -18,6 +18,7 @@
 // goes, whatever the save's outcome. The lock is on the file the save opened,
 // and on the new file as well from the moment it is made; a file another
 // save has replaced since is caught by the save's own identity check.
+class FolderHandle;
 class QFileDevice;
 
 class SaveLock
@@ -34,8 +35,11 @@ public:
         Unavailable,
     };
 
-    // Locks the open file `opened`, which the save is to replace.
-    explicit SaveLock(const QFileDevice &opened);
+    // Locks the open file `opened`, which the save is to replace; where the
+    // system gives no way back from its handle (no /proc), through its name
+    // `name` in `folder`, where given, while that names the same file.
+    explicit SaveLock(const QFileDevice &opened, const FolderHandle *folder = nullptr,
+                      const QString &name = QString());
     // Locks the regular file a save of `path` writes (FolderHandle::locate()).
     explicit SaveLock(const QString &path);
     ~SaveLock();

@@ -107,7 +107,7 @@ bool CDelegateBSP::openFile(bool readOnly)
     QString reason;
     // A link that a save would not follow, or a way that does not open: read
     // as the system opens it, and never saved (saveRefusal()).
-    const bool opened = m_folder.isOpen() ? m_folder.open(m_file, m_savedName, mode, &reason)
+    const bool opened = m_folder.isOpen() ? target.entry.open(m_file, mode, &reason)
                                           : FolderHandle::openPath(m_file, m_path, mode, &reason);
     // A map opened to be saved says why it cannot be written.
     return opened || failOpen(readOnly ? QString::fromLatin1(E::FileOpen)

@@ -69,7 +69,7 @@ bool CDelegateBSP::flush(FlushSyncronizer *syncronizer)
 {
     // Held until the delegate has taken the new map: a second save of the
     // map meanwhile, by this program or another, is refused.
-    SaveLock lock(m_file);
+    SaveLock lock(m_file, &m_folder, m_savedName);
     CBspRewrite rewrite(*this, syncronizer, lock);
     QString message = saveRefusal(lock);
     QString notice;
