@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildRun.h"
+#include "NoProc.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,17 +83,25 @@ inline void addRows()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("saved by root")
-        << "65534:G 660 root 65534:G 660" << memberList() << memberList();
-    // The old owner and group are named: the saver's own group gets what
-    // others had, not the old group's rights.
-    QTest::newRow("saved through an entry of the saver's")
-        << "65534:65534 660 1234 1234:1234 660"
-        << fromText("user::rw-,user:1234:rw-,group::rw-,mask::rw-,other::---")
-        << fromText("user::rw-,user:65534:rw-,group::---,group:65534:rw-,mask::rw-,other::---");
-    QTest::newRow("saved by a member of G")
-        << "65534:G 660 member 1234:G 660" << QByteArray()
-        << fromText("user::rw-,user:65534:rw-,group::rw-,mask::rw-,other::---");
+    // As a system without /proc (NoProc).
+    QTest::addColumn<bool>("noProc");
+    NoProc::bothWays([](const QString &end, bool noProc) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(name + end));
+        };
+        row("saved by root") << "65534:G 660 root 65534:G 660" << memberList() << memberList()
+                             << noProc;
+        // The old owner and group are named: the saver's own group gets
+        // what others had, not the old group's rights.
+        row("saved through an entry of the saver's")
+            << "65534:65534 660 1234 1234:1234 660"
+            << fromText("user::rw-,user:1234:rw-,group::rw-,mask::rw-,other::---")
+            << fromText("user::rw-,user:65534:rw-,group::---,group:65534:rw-,mask::rw-,other::---")
+            << noProc;
+        row("saved by a member of G")
+            << "65534:G 660 member 1234:G 660" << QByteArray()
+            << fromText("user::rw-,user:65534:rw-,group::rw-,mask::rw-,other::---") << noProc;
+    });
 }
 
 // What `user` (its own group the same number), a member of `group` as well
@@ -125,6 +134,7 @@ inline void check(const QString &path, const std::function<bool()> &save)
     QFETCH(QString, change);
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
+    QFETCH(bool, noProc);
     const group *found = ::getgrnam("games");
     found = found ? found : ::getgrnam("users");
     if (::geteuid() != 0 || !found)
@@ -140,6 +150,7 @@ inline void check(const QString &path, const std::function<bool()> &save)
     QVERIFY(before.isEmpty() || ::setxattr(name.constData(), Attribute, before.constData(),
                                            size_t(before.size()), 0) == 0);
 
+    const NoProc without(noProc);
     const bool byRoot = parts[3] == "root";
     const gid_t saverGroup = byRoot ? 0 : 1234;
     auto access = [&] {

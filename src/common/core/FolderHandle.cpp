@@ -315,9 +315,12 @@ FolderHandle::EntryRead FolderHandle::entryOf(const QString &name, const Durable
         return EntryRead::Replaced;
     std::optional<QByteArray> read = AccessList::read(entry.handle());
     QString reason = reasonOf(errno);
-    // Without /proc a held file's list is read from the file opened.
+    // Without /proc a held file's list is read from the file opened: for
+    // writing where this user may only write it (a save, which replaces it).
     QFile opened;
-    if (!read && entry.state().isRegular() && entry.open(opened, QIODevice::ReadOnly, &reason)) {
+    if (!read && entry.state().isRegular() &&
+        (entry.open(opened, QIODevice::ReadOnly, &reason) ||
+         entry.open(opened, QIODevice::WriteOnly))) {
         read = AccessList::read(opened.handle());
         reason = reasonOf(errno);
     }
