@@ -1,6 +1,7 @@
 #include "BoundedRead.h"
 #include "ByteBuilder.h"
 #include "CBinaryReader.h"
+#include "FileChangesWhileRead.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
@@ -159,20 +160,30 @@ void TestBinaryReader::boundedWholeReads_data()
 {
     // What is read ("file": `length` bytes read from `position`; "pipe":
     // `length` bytes; else a device's path), the bound, then how many bytes
-    // are read, -1 for too large.
+    // are read, -1 for too large, -2 for changed while it was read.
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("bound");
     QTest::addColumn<int>("read");
-    QTest::newRow("empty file") << "file" << 0 << 0 << 4 << 0;
-    QTest::newRow("file at the bound") << "file" << 4 << 0 << 4 << 4;
-    QTest::newRow("file one past") << "file" << 5 << 0 << 4 << -1;
-    QTest::newRow("rest of a file at the bound") << "file" << 9 << 5 << 4 << 4;
+    // How the file changes after a read, before it is looked at again: "cut"
+    // to a third once, "grown" by three bytes once, "growing" at every read.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("empty file") << "file" << 0 << 0 << 4 << 0 << "";
+    QTest::newRow("file at the bound") << "file" << 4 << 0 << 4 << 4 << "";
+    QTest::newRow("file one past") << "file" << 5 << 0 << 4 << -1 << "";
+    QTest::newRow("rest of a file at the bound") << "file" << 9 << 5 << 4 << 4 << "";
     // No size to go by: read in steps to one past the bound.
-    QTest::newRow("pipe at the bound") << "pipe" << 100 << 0 << 100 << 100;
-    QTest::newRow("pipe one past") << "pipe" << 101 << 0 << 100 << -1;
-    QTest::newRow("endless device") << "/dev/zero" << 0 << 0 << 200000 << -1;
+    QTest::newRow("pipe at the bound") << "pipe" << 100 << 0 << 100 << 100 << "";
+    QTest::newRow("pipe one past") << "pipe" << 101 << 0 << 100 << -1 << "";
+    QTest::newRow("endless device") << "/dev/zero" << 0 << 0 << 200000 << -1 << "";
+    // A file that changed while it was read is read again from the same
+    // position, and what it holds then is what is read; one that changes at
+    // every read is refused, never handed on.
+    QTest::newRow("file cut while read") << "file" << 300000 << 5 << 400000 << 99995 << "cut";
+    QTest::newRow("file grown while read") << "file" << 100 << 0 << 200 << 103 << "grown";
+    QTest::newRow("file grown at every read") << "file" << 100 << 0 << 200 << -2 << "growing";
+    QTest::newRow("file growing past the bound") << "file" << 100 << 0 << 101 << -1 << "growing";
 }
 
 void TestBinaryReader::boundedWholeReads()
@@ -182,6 +193,7 @@ void TestBinaryReader::boundedWholeReads()
     QFETCH(int, position);
     QFETCH(int, bound);
     QFETCH(int, read);
+    QFETCH(QString, change);
     QByteArray bytes(length, Qt::Uninitialized);
     for (int i = 0; i < length; ++i)
         bytes[i] = char(i % 251);
@@ -200,9 +212,20 @@ void TestBinaryReader::boundedWholeReads()
         QVERIFY(file.open(QIODevice::ReadOnly));
     }
     QByteArray got("kept");
+    const FileChangesWhileRead changing(temporary.fileName(), change == "cut" ? length / 3 : -1,
+                                        change.startsWith("grow") ? "new" : "",
+                                        change.isEmpty()      ? 0
+                                        : change == "growing" ? -1
+                                                              : 1);
     const BoundedRead::Result result = BoundedRead::readWhole(file, bound, got);
-    QCOMPARE(result, read < 0 ? BoundedRead::Result::TooLarge : BoundedRead::Result::Read);
-    QCOMPARE(got, read < 0 ? QByteArray("kept") : bytes.mid(position));
+    QCOMPARE(result, read == -1   ? BoundedRead::Result::TooLarge
+                     : read == -2 ? BoundedRead::Result::Changed
+                                  : BoundedRead::Result::Read);
+    // What the file holds after its last read.
+    QFile now(temporary.fileName());
+    const QByteArray held = now.open(QIODevice::ReadOnly) ? now.readAll() : bytes;
+    QCOMPARE(got, read < 0 ? QByteArray("kept") : held.mid(position));
+    QCOMPARE(int(got.size()), read < 0 ? 4 : read);
 }
 
 QTEST_GUILESS_MAIN(TestBinaryReader)

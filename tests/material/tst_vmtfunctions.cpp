@@ -1,3 +1,4 @@
+#include "FileChangesWhileRead.h"
 #include "Fuzz.h"
 #include "vmtbulk.h"
 #include "vmtbytes.h"
@@ -281,6 +282,13 @@ void TestVmtFunctions::bytes()
     QString error;
     QVERIFY(!readMaterialFile(QStringLiteral("/dev/zero"), text, ends, error));
     QCOMPARE(error, QString::fromLatin1(VmtError::TooLarge).arg(VmtError::MaxScriptBytes));
+    // A script another process writes to all the while the bulk editor reads
+    // it is refused, never written back as what it never held.
+    QTemporaryFile script;
+    QVERIFY(script.open() && script.write(mixed) == mixed.size() && script.flush());
+    const FileChangesWhileRead changing(script.fileName(), -1, "\n", -1);
+    QVERIFY(!readListedMaterial(script.fileName(), text, ends, error));
+    QCOMPARE(error, QStringLiteral("changed while it was read"));
 }
 
 void TestVmtFunctions::lineEnds_data()

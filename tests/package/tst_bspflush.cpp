@@ -4,6 +4,7 @@
 #include "CPackageHierarchyNode.h"
 #include "ChildRun.h"
 #include "DurableFile.h"
+#include "FileChangesWhileRead.h"
 #include "FlushSyncronizer.h"
 #include "FolderHandle.h"
 #include "Fuzz.h"
@@ -583,6 +584,8 @@ private slots:
         QTest::newRow("stored read")
             << Step::StoredRead << 0
             << "Read Error: Unable to read pakfile file \"materials/a.vmt\"\n" + shortRead;
+        QTest::newRow("referenced read")
+            << Step::ReferencedRead << 3 << E::Bsp::referencedRead("<local>", "added/ref.bin");
         QTest::newRow("local entry")
             << Step::LocalEntry << 1
             << "Write Error: Incomplete write of local directory entry for "
@@ -624,7 +627,8 @@ private slots:
         QVERIFY(d.addFile(local.toLocal8Bit() + '\0', true, "added/ref.bin"));
         const QStringList before = editState(d);
         message.replace("<backup>", file.path() + ".backup")
-            .replace("<folder>", QFileInfo(file.path()).absolutePath());
+            .replace("<folder>", QFileInfo(file.path()).absolutePath())
+            .replace("<local>", local);
         // An earlier save's backup, which a save that fails keeps.
         writeFile(file.path() + ".backup", "earlier");
 
@@ -1143,6 +1147,68 @@ private slots:
         QVERIFY(d.flush(&s));
         QCOMPARE(s.total(), 64 + 2 * 65535);
         QCOMPARE(d.pakfileEntries().size(), 65535);
+    }
+
+    // A referenced file that changed since it was added is read as it is
+    // when the map is written: cut while it was copied, it is read again (a
+    // lump, streamed, is refused), so no bytes it never held reach the map;
+    // changing at every read, or grown past what the map can hold, it is
+    // refused by name, and the map keeps its bytes.
+    void referencedFilesChangedSinceAdded_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("lump");
+        // The entry's bytes after the save, or (%1: the file) the message.
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("message");
+        const QString changed = " (changed while it was read)";
+        QTest::newRow("cut while read") << "cut" << false << QByteArray("ref") << QString();
+        QTest::newRow("written to at every read")
+            << "growing" << false << QByteArray()
+            << E::Bsp::referencedRead("%1", "added/ref.bin") + changed;
+        QTest::newRow("lump: cut while read")
+            << "cut" << true << QByteArray()
+            << "Write Error: Unable to write lump 0 (Entities)\nRead Error: Incomplete read" +
+                   changed;
+        QTest::newRow("grown past 2 GiB")
+            << "huge" << false << QByteArray() << E::Bsp::referencedTooLarge("%1", "added/ref.bin");
+    }
+
+    void referencedFilesChangedSinceAdded()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, lump);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString local = dir.filePath("local.bin");
+        writeFile(local, "referenced");
+        MapFile file(typicalMap().build());
+        const QByteArray before = readFile(file.path());
+        CDelegateBSP d;
+        QVERIFY(d.open(file.path(), false));
+        const QByteArray reference = QFile::encodeName(local);
+        CPackageHierarchyNode *n =
+            lump ? d.node(0) : d.addFile(reference + '\0', true, "added/ref.bin");
+        QVERIFY(n && (!lump || d.setData(reference, true, n)));
+        if (change == "huge" && !QFile::resize(local, qint64(3) << 30))
+            QSKIP("The file system refuses a sparse file of 3 GiB");
+        const FileChangesWhileRead changing(local, change == "cut" ? 3 : -1,
+                                            change == "growing" ? "more" : "",
+                                            change == "cut" ? 1 : -1);
+        if (saved.isEmpty()) {
+            expectFailedFlush(d, message.replace("%1", local));
+            QCOMPARE(readFile(file.path()), before);
+            QVERIFY(temporaries(file.path()).isEmpty());
+            return;
+        }
+        QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));
+        CDelegateBSP reopened;
+        QVERIFY(reopened.open(file.path(), true));
+        const std::unique_ptr<QByteArray> bytes(
+            reopened.readCurrent(QStringLiteral("added/ref.bin")));
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, saved);
     }
 
     void flushOfDamagedMaps()

@@ -6,6 +6,7 @@
 #include "ContentScan.h"
 #include "DmxBuild.h"
 #include "FileBytes.h"
+#include "FileChangesWhileRead.h"
 #include "GameFolder.h"
 #include "MapBuilder.h"
 #include "MaterialScanner.h"
@@ -228,6 +229,7 @@ bool pipeAt(const GameFolder &game, const QString &relative)
 }
 
 const QString PipeReason = QStringLiteral(" (a named pipe, not a regular file)");
+const QString ChangedReason = QStringLiteral(" (changed while it was read)");
 
 } // namespace
 
@@ -448,12 +450,13 @@ private slots:
 
     // A pipe at a file the scan reads is named with why, never waited on; a
     // file larger than any of its kind (a sparse terabyte) is named with why,
-    // never read. The scan goes on and finds all else.
+    // never read; a script that changes at every read is named with why, never
+    // scanned as what it never held. The scan goes on and finds all else.
     void unreadFilesAreNamed_data()
     {
         QTest::addColumn<QString>("file");
-        // True for a huge file rather than a pipe.
-        QTest::addColumn<bool>("huge");
+        // What is at the file's name: a pipe, a huge file, a changing one.
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("lost");
         // Where the file's line goes among everyPhaseErrors().
         QTest::addColumn<int>("at");
@@ -461,8 +464,10 @@ private slots:
         const QString error = "Read Error: Unable to read \".../%1\"";
         const auto add = [&error](const char *name, const QString &file, const QStringList &lost,
                                   int at, const QString &reason = PipeReason) {
-            QTest::newRow(name) << file << (reason != PipeReason) << lost << at
-                                << error.arg(file) + reason;
+            const char *kind = reason == PipeReason      ? "pipe"
+                               : reason == ChangedReason ? "changing"
+                                                         : "huge";
+            QTest::newRow(name) << file << kind << lost << at << error.arg(file) + reason;
         };
         const QStringList sounds = {"sound/weapons/shot.wav", "sound/)ambient/three.wav"};
         // The particle files are read before anything else.
@@ -476,24 +481,30 @@ private slots:
             ScriptReason);
         add("huge model", "models/Props/barrel.mdl", {}, 3, MapReason);
         add("huge sound script", "scripts/soundscapes_map.txt", sounds, 3, ScriptReason);
+        add("changing material script", "materials/Brick/Wall01.vmt",
+            {"materials/Brick/Wall01.VTF"}, 0, ChangedReason);
+        add("changing sound script", "scripts/soundscapes_map.txt", sounds, 3, ChangedReason);
         // A particle system's material is logged without the "/".
         QTest::newRow("particle material")
-            << "materials/effects/flame.vmt" << false << QStringList() << 2
+            << "materials/effects/flame.vmt"
+            << "pipe" << QStringList() << 2
             << "Read Error: Unable to read \"...materials/effects/flame.vmt\"" + PipeReason;
     }
     void unreadFilesAreNamed()
     {
         QFETCH(QString, file);
-        QFETCH(bool, huge);
+        QFETCH(QString, kind);
         QFETCH(QStringList, lost);
         QFETCH(int, at);
         QFETCH(QString, error);
         GameFolder game;
         fillContentGame(game);
-        if (!huge)
+        if (kind == "pipe")
             QVERIFY(pipeAt(game, file));
-        else if (!writeSparseFile(game.base() + file, HugeFileBytes))
+        else if (kind == "huge" && !writeSparseFile(game.base() + file, HugeFileBytes))
             QSKIP("The file system refuses a sparse file of a terabyte");
+        const FileChangesWhileRead changing(game.base() + file, -1, "\n",
+                                            kind == "changing" ? -1 : 0);
         const C::Result result = scanOf(game, C::DefaultMask);
         QStringList found = everyPhaseFound();
         for (const QString &path : lost)

@@ -166,6 +166,9 @@ bool readMaterialFrom(QFile &file, QString &text, MaterialLineEnds &ends, QStrin
     case BoundedRead::Result::TooLarge:
         error = QString::fromLatin1(VmtError::TooLarge).arg(VmtError::MaxScriptBytes);
         return false;
+    case BoundedRead::Result::Changed:
+        error = QString::fromLatin1(BoundedRead::ChangedReason);
+        return false;
     case BoundedRead::Result::Failed:
         break;
     }

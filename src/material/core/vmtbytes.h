@@ -38,8 +38,9 @@ QByteArray encodeMaterialText(const QString &text, const QByteArray &lineEnd = "
 QByteArray encodeMaterialText(const QString &edited, const QString &original,
                               const MaterialLineEnds &ends);
 
-// Reads and decodes a script. False with the file's own reason (or TooLarge)
-// in `error`.
+// Reads and decodes a script. False with the file's own reason (or TooLarge,
+// or BoundedRead's ChangedReason for a file that kept changing while it was
+// read) in `error`.
 bool readMaterialFile(const QString &path, QString &text, MaterialLineEnds &ends, QString &error);
 // readMaterialFile() for a script the user did not pick just now (one of a
 // list, which anyone who may write its folder can have put a pipe in place

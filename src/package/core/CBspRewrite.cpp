@@ -1,6 +1,7 @@
 #include "CBspRewrite.h"
 
 #include "AccessList.h"
+#include "BoundedRead.h"
 #include "CPackageHierarchyNode.h"
 #include "DurableFile.h"
 #include "FlushSyncronizer.h"
@@ -12,7 +13,6 @@
 #include "ZipRecordWriter.h"
 #include "functions.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -284,6 +284,7 @@ bool CBspRewrite::checkLimits()
     }
     if (total > MaxMapSize)
         return failWith(E::Bsp::MapTooLarge);
+    m_room = MaxMapSize - total;
     return true;
 }
 
@@ -361,8 +362,11 @@ bool CBspRewrite::writeLump(int lump)
         return failWith(
             E::Bsp::lumpWrite(lump, bspLumpName(m_map.m_version, lump), m_map.lastError()));
     // A local file may have grown since its size was taken.
-    if (m_temp.pos() > MaxMapSize)
-        return failWith(E::Bsp::MapTooLarge);
+    m_room -= m_temp.pos() - start - m_map.size(lump);
+    if (m_room < 0 || m_temp.pos() > MaxMapSize)
+        return failWith(n && n->pendingData && n->isReference
+                            ? E::Bsp::referencedTooLarge(n->referencedPath(), n->path(true))
+                            : QString::fromLatin1(E::Bsp::MapTooLarge));
     m_lumps[lump].length = qint32(m_temp.pos() - start);
     return true;
 }
@@ -466,16 +470,27 @@ bool CBspRewrite::stageReference(const CBspRewriteEntry &e, int k, QByteArray &d
         return failWith(refusal.isEmpty()
                             ? E::withReason(E::Bsp::referencedOpen(local, entryPath(e)), reason)
                             : refusal);
-    // The file is read as it is now, not at the size noted when it was set.
-    const qint64 size = file.size();
-    if (size > MaxMapSize)
-        return failWith(E::Bsp::MapTooLarge);
-    data.reserve(int(size));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (fault(Step::ReferencedRead, k) || !copyDevice(&file, &buffer, size))
-        return failWith(E::Bsp::referencedRead(local, entryPath(e)));
-    return true;
+    // The file is read as it is now, not at the size noted when it was set:
+    // what it grew by since comes out of the room the map has left. Read
+    // whole, so that bytes it never held (a truncation under the read) never
+    // reach the map.
+    const qint64 planned = dataSize(e);
+    const BoundedRead::Result read = fault(Step::ReferencedRead, k)
+                                         ? BoundedRead::Result::Failed
+                                         : BoundedRead::readWhole(file, planned + m_room, data);
+    const QString incomplete = E::Bsp::referencedRead(local, entryPath(e));
+    switch (read) {
+    case BoundedRead::Result::Read:
+        m_room -= data.size() - planned;
+        return true;
+    case BoundedRead::Result::TooLarge:
+        return failWith(E::Bsp::referencedTooLarge(local, entryPath(e)));
+    case BoundedRead::Result::Changed:
+        return failWith(E::withReason(incomplete, QString::fromLatin1(BoundedRead::ChangedReason)));
+    case BoundedRead::Result::Failed:
+        break;
+    }
+    return failWith(E::withReason(incomplete, E::deviceReason(&file)));
 }
 
 bool CBspRewrite::writeLocalEntry(int k, const QByteArray &data, qint64 pakStart)

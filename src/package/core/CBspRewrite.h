@@ -145,6 +145,10 @@ private:
     CBspLump m_lumps[BspFormat::LumpCount];
     QVector<CBspRewriteEntry> m_entries;
     bool m_pakfileWhole = false;
+    // How far the map, as checkLimits() found it, is from the largest map:
+    // the room local files that grew since their sizes were taken may have
+    // between them.
+    qint64 m_room = 0;
     quint32 m_directorySize = 0;
     quint32 m_directoryOffset = 0;
     QString m_message;

@@ -1,5 +1,6 @@
 #include "IPackageDelegate.h"
 
+#include "BoundedRead.h"
 #include "CPackageHierarchyNode.h"
 #include "CPath.h"
 #include "FlushSyncronizer.h"
@@ -326,7 +327,14 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
         return fail(refusal.isEmpty()
                         ? E::withReason(QString::fromLatin1(E::ReferencedFileOpen), reason)
                         : refusal);
-    return copyDevice(&local, device, local.size(), &m_lastError);
+    // Streamed by the size it has now; where it changed under the copy, what
+    // was copied may be bytes it never held, and the copy is refused.
+    const BoundedRead::Look before = BoundedRead::Look::of(local);
+    const bool copied = copyDevice(&local, device, before.size, &m_lastError);
+    if (BoundedRead::changedSince(local, before))
+        return fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
+                                  QString::fromLatin1(BoundedRead::ChangedReason)));
+    return copied;
 }
 
 QByteArray *IPackageDelegate::readCurrent(CPackageHierarchyNode *n)

@@ -105,7 +105,9 @@ public:
     virtual QByteArray *readStored(CPackageHierarchyNode *node);
     virtual bool writeStored(QIODevice *device, const QString &path);
 
-    // Current bytes (pending wins over stored).
+    // Current bytes (pending wins over stored). A referenced local file that
+    // changed while it was copied fails with ReadIncompleteRead and the
+    // reason: the device may hold part of the copy.
     virtual bool writeCurrent(QIODevice *device, CPackageHierarchyNode *node);
     virtual QByteArray *readCurrent(CPackageHierarchyNode *node);
     virtual bool writeCurrent(QIODevice *device, int index);

@@ -254,6 +254,11 @@ QString referencedRead(const QString &local, const QString &path)
         .arg(local, path);
 }
 
+QString referencedTooLarge(const QString &local, const QString &path)
+{
+    return QString::fromLatin1(ReferencedTooLarge).arg(local, path);
+}
+
 QString pakfileRead(const QString &path, const QString &error)
 {
     return QStringLiteral("Read Error: Unable to read pakfile file \"%1\"\n%2").arg(path, error);

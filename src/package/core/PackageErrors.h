@@ -196,6 +196,13 @@ QString lumpWrite(int lump, const QString &name, const QString &error);
 QString referencedOpen(const QString &local, const QString &path);
 // "Read Error: Incomplete read of \"<local>\" referenced by \"<path>\""
 QString referencedRead(const QString &local, const QString &path);
+// A referenced local file that grew since it was added, past what the map
+// can hold (MapTooLarge stays for the map as a whole): "Write Error:
+// \"<local>\" referenced by \"<path>\" would make the map larger than
+// 2147483647 bytes"
+constexpr const char ReferencedTooLarge[] =
+    "Write Error: \"%1\" referenced by \"%2\" would make the map larger than 2147483647 bytes";
+QString referencedTooLarge(const QString &local, const QString &path);
 // "Read Error: Unable to read pakfile file \"<path>\"\n<error>"
 QString pakfileRead(const QString &path, const QString &error);
 // "Write Error: Incomplete write of local directory entry for \"<path>\""

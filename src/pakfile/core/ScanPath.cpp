@@ -110,6 +110,8 @@ bool readWhole(const QString &path, QByteArray &bytes, QString *reason)
     const BoundedRead::Result read = BoundedRead::readWhole(file, MaxScriptBytes, bytes);
     if (read == BoundedRead::Result::TooLarge && reason)
         *reason = QString::fromLatin1(PakfileError::TooLargeForScript);
+    if (read == BoundedRead::Result::Changed && reason)
+        *reason = QString::fromLatin1(BoundedRead::ChangedReason);
     return read == BoundedRead::Result::Read;
 }
 

@@ -60,7 +60,8 @@ void log(QStringList *errors, const char *text, const QString &entry,
 // a pipe, never through a link it may not follow), is no larger than
 // MaxScriptBytes and reads without error; otherwise false, with `reason` the
 // opener's where the file did not open, TooLargeForScript where it is
-// larger, and empty where the read failed.
+// larger, BoundedRead's ChangedReason where it kept changing while it was
+// read, and empty where the read failed.
 bool readWhole(const QString &path, QByteArray &bytes, QString *reason = nullptr);
 
 // Largest model, collision model or particle file the scan reads: their
