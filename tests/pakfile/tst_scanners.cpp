@@ -5,6 +5,7 @@
 #include "CScanRecord.h"
 #include "ContentScan.h"
 #include "DmxBuild.h"
+#include "FailingNew.h"
 #include "FileBytes.h"
 #include "GameFolder.h"
 #include "MapBuilder.h"
@@ -209,12 +210,14 @@ QStringList everyPhaseErrors()
             "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
 }
 
-C::Result scanOf(const GameFolder &game, quint16 mask)
+// With `failing`, the scan's first allocation of that many bytes fails.
+C::Result scanOf(const GameFolder &game, quint16 mask, std::size_t failing = 0)
 {
     MapFile file(contentMap());
     CDelegateBSP map;
     if (!map.open(file.path(), true))
         return {};
+    FailingNew::failNext(failing);
     return C::run(map, mask, game.base(), contentConfiguration());
 }
 
@@ -228,6 +231,16 @@ bool pipeAt(const GameFolder &game, const QString &relative)
 }
 
 const QString PipeReason = QStringLiteral(" (a named pipe, not a regular file)");
+const QString MemoryReason = QStringLiteral(" (not enough memory)");
+
+// How a file of the game folder is made unreadable.
+enum Fault
+{
+    Pipe,
+    Huge,
+    // Memory runs out while it is read.
+    NoMemory,
+};
 
 } // namespace
 
@@ -448,12 +461,12 @@ private slots:
 
     // A pipe at a file the scan reads is named with why, never waited on; a
     // file larger than any of its kind (a sparse terabyte) is named with why,
-    // never read. The scan goes on and finds all else.
+    // never read; so is one that memory runs out for. The scan goes on and
+    // finds all else.
     void unreadFilesAreNamed_data()
     {
         QTest::addColumn<QString>("file");
-        // True for a huge file rather than a pipe.
-        QTest::addColumn<bool>("huge");
+        QTest::addColumn<int>("fault");
         QTest::addColumn<QStringList>("lost");
         // Where the file's line goes among everyPhaseErrors().
         QTest::addColumn<int>("at");
@@ -461,8 +474,10 @@ private slots:
         const QString error = "Read Error: Unable to read \".../%1\"";
         const auto add = [&error](const char *name, const QString &file, const QStringList &lost,
                                   int at, const QString &reason = PipeReason) {
-            QTest::newRow(name) << file << (reason != PipeReason) << lost << at
-                                << error.arg(file) + reason;
+            const Fault fault = reason == PipeReason     ? Pipe
+                                : reason == MemoryReason ? NoMemory
+                                                         : Huge;
+            QTest::newRow(name) << file << int(fault) << lost << at << error.arg(file) + reason;
         };
         const QStringList sounds = {"sound/weapons/shot.wav", "sound/)ambient/three.wav"};
         // The particle files are read before anything else.
@@ -476,25 +491,31 @@ private slots:
             ScriptReason);
         add("huge model", "models/Props/barrel.mdl", {}, 3, MapReason);
         add("huge sound script", "scripts/soundscapes_map.txt", sounds, 3, ScriptReason);
+        add("particle file without memory", "particles/Fire.pcf", {"materials/effects/flame.vmt"},
+            0, MemoryReason);
         // A particle system's material is logged without the "/".
         QTest::newRow("particle material")
-            << "materials/effects/flame.vmt" << false << QStringList() << 2
+            << "materials/effects/flame.vmt" << int(Pipe) << QStringList() << 2
             << "Read Error: Unable to read \"...materials/effects/flame.vmt\"" + PipeReason;
     }
     void unreadFilesAreNamed()
     {
         QFETCH(QString, file);
-        QFETCH(bool, huge);
+        QFETCH(int, fault);
         QFETCH(QStringList, lost);
         QFETCH(int, at);
         QFETCH(QString, error);
         GameFolder game;
         fillContentGame(game);
-        if (!huge)
+        if (fault == Pipe)
             QVERIFY(pipeAt(game, file));
-        else if (!writeSparseFile(game.base() + file, HugeFileBytes))
+        else if (fault == Huge && !writeSparseFile(game.base() + file, HugeFileBytes))
             QSKIP("The file system refuses a sparse file of a terabyte");
-        const C::Result result = scanOf(game, C::DefaultMask);
+        // The scan's first allocation of a particle document's size is the
+        // document for the particle file.
+        const C::Result result =
+            scanOf(game, C::DefaultMask, fault == NoMemory ? sizeof(CFilePCF) : 0);
+        QVERIFY(!FailingNew::callOff());
         QStringList found = everyPhaseFound();
         for (const QString &path : lost)
             found.removeOne(path);
