@@ -225,25 +225,36 @@ void TestDelegateVPK::archiveNamesAndTheirFailures()
     QTemporaryDir dir;
     const QByteArray bytes = VpkFixture::directory(1, standardTree(), Embedded);
 
+    // Parts are "<base>_<index, three digits or more>.vpk" beside the
+    // directory, the base its name up to "_dir.vpk" in any case: each entry
+    // reads from its own part, and one that is no file is named in full.
+    VpkTree numbered;
+    numbered.ext("bin").path("p").file("a", 3, 0, 5).file("b", 12, 4, 4).file("c", 123, 0, 1);
     CDelegateVPK vpk;
-    const QString path = writePackage(dir, "pak01_DIR.vpk", bytes);
-    QVERIFY(vpk.open(path, true));
-    QCOMPARE(vpk.archiveBase(), dir.filePath("pak01"));
-    QCOMPARE(vpk.archivePath(3), dir.filePath("pak01_003.vpk"));
-    QCOMPARE(vpk.archivePath(12), dir.filePath("pak01_012.vpk"));
-    QCOMPARE(vpk.archivePath(123), dir.filePath("pak01_123.vpk"));
+    QVERIFY(vpk.open(writePackage(dir, "pak01_DIR.vpk", VpkFixture::directory(1, numbered.finish()),
+                                  "pak01_003.vpk"),
+                     true));
+    QVERIFY(QDir(dir.path()).mkdir("pak01_123.vpk"));
+    QCOMPARE(readAll(vpk, "p/a.bin"), Archive0.left(5));
+    QCOMPARE(readAll(vpk, "p/b.bin"), QByteArray("ABCD"));
+    const QString folder = HeldEntry::notRegularReason({{}, 0, 0, 0, S_IFDIR});
+    QCOMPARE(readAll(vpk, "p/c.bin"),
+             "<failed: " +
+                 PackageErrors::packagePartOpen(dir.filePath("pak01_123.vpk"), folder).toUtf8() +
+                 ">");
 
     // A missing archive fails only the entries stored in it.
+    const QString path = writePackage(dir, "pak01_DIR.vpk", bytes);
+    QVERIFY(vpk.open(path, true));
     QVERIFY(QFile::remove(dir.filePath("pak01_012.vpk")));
     QCOMPARE(readAll(vpk, "docs/notes.txt"),
              QByteArray("<failed: File Error: Package does not exist>"));
     QCOMPARE(readAll(vpk, "docs/readme.txt"), QByteArray("hello world"));
     QCOMPARE(readAll(vpk, "cfg/sub/preonly.cfg"), QByteArray("PRELOAD ONLY"));
 
-    // A directory named only "_dir.vpk" has its folder as the base.
+    // A directory named only "_dir.vpk" has parts named "_012.vpk".
     const QString bare = writePackage(dir, "_dir.vpk", bytes, "_000.vpk", "_012.vpk");
     QVERIFY(vpk.open(bare, true));
-    QCOMPARE(vpk.archivePath(12), dir.filePath("_012.vpk"));
     QCOMPARE(readAll(vpk, "docs/notes.txt"), QByteArray("pre:ABCDE"));
 
     // Without "_dir.vpk" in its name a directory cannot name archives, but its
@@ -258,13 +269,17 @@ void TestDelegateVPK::archiveNamesAndTheirFailures()
     QCOMPARE(readAll(vpk, "top.txt"), QByteArray("inside"));
     QCOMPARE(readAll(vpk, "cfg/sub/preonly.cfg"), QByteArray("PRELOAD ONLY"));
 
-    // "_dir.vpk" in a folder name does not make archives outside the folder.
+    // "_dir.vpk" in a folder name does not make archives outside the folder,
+    // not even where such a part is there.
     QVERIFY(QDir(dir.path()).mkdir("x_dir.vpk"));
+    QVERIFY(VpkFixture::writeFile(dir.filePath("x_000.vpk"), Archive0));
     const QString nested = dir.filePath("x_dir.vpk/plain.vpk");
     VpkFixture::writeFile(nested, bytes);
     QVERIFY(vpk.open(nested, true));
     QVERIFY(!vpk.isMultiArchive());
-    QVERIFY(vpk.archivePath(0).isEmpty());
+    QCOMPARE(
+        readAll(vpk, "docs/readme.txt"),
+        QByteArray("<failed: Request Error: File name not compatible with archive segmentation>"));
 }
 
 namespace {

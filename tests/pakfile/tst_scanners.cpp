@@ -5,6 +5,7 @@
 #include "CScanRecord.h"
 #include "ContentScan.h"
 #include "DmxBuild.h"
+#include "FailingNew.h"
 #include "FileBytes.h"
 #include "FileChangesWhileRead.h"
 #include "GameFolder.h"
@@ -210,12 +211,14 @@ QStringList everyPhaseErrors()
             "Read Error: Refusing unsafe path \"../../etc/passwd.mdl\""};
 }
 
-C::Result scanOf(const GameFolder &game, quint16 mask)
+// With `failing`, the scan's first allocation of that many bytes fails.
+C::Result scanOf(const GameFolder &game, quint16 mask, std::size_t failing = 0)
 {
     MapFile file(contentMap());
     CDelegateBSP map;
     if (!map.open(file.path(), true))
         return {};
+    FailingNew::failNext(failing);
     return C::run(map, mask, game.base(), contentConfiguration());
 }
 
@@ -230,6 +233,7 @@ bool pipeAt(const GameFolder &game, const QString &relative)
 
 const QString PipeReason = QStringLiteral(" (a named pipe, not a regular file)");
 const QString ChangedReason = QStringLiteral(" (changed while it was read)");
+const QString MemoryReason = QStringLiteral(" (not enough memory)");
 
 } // namespace
 
@@ -451,11 +455,13 @@ private slots:
     // A pipe at a file the scan reads is named with why, never waited on; a
     // file larger than any of its kind (a sparse terabyte) is named with why,
     // never read; a script that changes at every read is named with why, never
-    // scanned as what it never held. The scan goes on and finds all else.
+    // scanned as what it never held; so is a file memory runs out for. The
+    // scan goes on and finds all else.
     void unreadFilesAreNamed_data()
     {
         QTest::addColumn<QString>("file");
-        // What is at the file's name: a pipe, a huge file, a changing one.
+        // What is at the file's name: a pipe, a huge file, a changing one; or
+        // "no memory" where memory runs out while it is read.
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("lost");
         // Where the file's line goes among everyPhaseErrors().
@@ -466,6 +472,7 @@ private slots:
                                   int at, const QString &reason = PipeReason) {
             const char *kind = reason == PipeReason      ? "pipe"
                                : reason == ChangedReason ? "changing"
+                               : reason == MemoryReason  ? "no memory"
                                                          : "huge";
             QTest::newRow(name) << file << kind << lost << at << error.arg(file) + reason;
         };
@@ -484,6 +491,8 @@ private slots:
         add("changing material script", "materials/Brick/Wall01.vmt",
             {"materials/Brick/Wall01.VTF"}, 0, ChangedReason);
         add("changing sound script", "scripts/soundscapes_map.txt", sounds, 3, ChangedReason);
+        add("particle file without memory", "particles/Fire.pcf", {"materials/effects/flame.vmt"},
+            0, MemoryReason);
         // A particle system's material is logged without the "/".
         QTest::newRow("particle material")
             << "materials/effects/flame.vmt"
@@ -505,7 +514,11 @@ private slots:
             QSKIP("The file system refuses a sparse file of a terabyte");
         const FileChangesWhileRead changing(game.base() + file, -1, "\n",
                                             kind == "changing" ? -1 : 0);
-        const C::Result result = scanOf(game, C::DefaultMask);
+        // The scan's first allocation of a particle document's size is the
+        // document for the particle file.
+        const C::Result result =
+            scanOf(game, C::DefaultMask, kind == "no memory" ? sizeof(CFilePCF) : 0);
+        QVERIFY(!FailingNew::callOff());
         QStringList found = everyPhaseFound();
         for (const QString &path : lost)
             found.removeOne(path);

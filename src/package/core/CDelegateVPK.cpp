@@ -437,16 +437,11 @@ int CDelegateVPK::sizeOnDisk(int index) const
     return size(index);
 }
 
-QString CDelegateVPK::archivePath(int archiveIndex) const
-{
-    return m_isMultiArchive ? m_parts.path(archiveIndex) : QString();
-}
-
 QFile *CDelegateVPK::dataFile(const CVPKDirectoryEntry &entry)
 {
     if (entry.isInDirectoryFile())
         return &m_file;
-    if (archivePath(entry.archiveIndex).isEmpty()) {
+    if (!m_isMultiArchive) {
         fail(PackageErrors::VpkSegmentationName);
         return nullptr;
     }

@@ -55,8 +55,6 @@ public:
     const QString &entryPath(const CVPKDirectoryEntry &entry) const;
     bool hasSignature() const { return m_hasSignature; }
     bool isMultiArchive() const { return m_isMultiArchive; }
-    // The parts' path up to "_<index>.vpk"; empty for a single file.
-    QString archiveBase() const { return m_isMultiArchive ? m_parts.basePath() : QString(); }
     quint32 signature() const { return m_signature; }
     quint32 version() const { return m_version; }
     quint32 treeSize() const { return m_treeSize; }
@@ -69,9 +67,6 @@ public:
     // MaxTreeDepth, is longer than MaxPathLength or clashes with a folder;
     // their node table slots are empty.
     int setAsideCount() const { return m_setAside; }
-    // Path of the data file of an archive index as the name is built
-    // ("<base>_012.vpk"); empty when the directory name has no "_dir.vpk".
-    QString archivePath(int archiveIndex) const;
 
 signals:
     // Information for the user, shown by a viewer in a box titled `title`

@@ -28,16 +28,6 @@ public:
     QFile *part(int index, QString &error);
     // "<base>_012.vpk".
     static QString name(const QString &base, int index);
-    // The part `index`'s path, and the path of "<base>" in the folder.
-    // Empty where no parts are held.
-    QString path(int index) const
-    {
-        return m_folder.path().isEmpty() ? QString() : m_folder.filePath(name(m_base, index));
-    }
-    QString basePath() const
-    {
-        return m_folder.path().isEmpty() ? QString() : m_folder.filePath(m_base);
-    }
 
 private:
     // The entry whose name is `wanted` in another case, or null.

@@ -22,6 +22,23 @@ const QString CompanionSuffixes[] = {
 const QString MaterialsPrefix = QStringLiteral("/materials/");
 const QString ScriptSuffix = QStringLiteral(".vmt");
 
+// Reads a document from the open file at base + entry and scans it, or logs
+// that it did not load.
+template <typename T>
+void scanDocument(QFile &file, const QString &entry, CScanFoundList &found,
+                  const MaterialKeys &keys, const QString &baseDirectory, QStringList *errors)
+{
+    QString ignored;
+    const std::unique_ptr<T> document(T::fromDevice(&file, ignored));
+    if (!document) {
+        ScanPath::log(errors, PakfileError::UnableToRead, entry);
+        return;
+    }
+    // Companions are found beside the file.
+    document->setPath(baseDirectory + entry, true);
+    document->scanDependencies(found, keys, baseDirectory, errors);
+}
+
 // Loads a document from base + entry and scans it, or logs that it did not
 // load (a missing file included). It is opened as ReadForUser opens a file:
 // a pipe is named with why, never waited on; one larger than a map holds is
@@ -41,25 +58,15 @@ void followDocument(const QString &entry, CScanFoundList &found, const MaterialK
         return;
     }
     // Opened here rather than by fromFile(), so that the log says why.
-    const QString path = baseDirectory + entry;
     QFile file;
     QString reason;
-    if (!ReadForUser::openFollowingLinks(file, path, &reason) ||
+    if (!ReadForUser::openFollowingLinks(file, baseDirectory + entry, &reason) ||
         !ScanPath::fitsInMap(file, &reason)) {
         ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
         return;
     }
-    ScanPath::withinMemory(errors, PakfileError::UnableToRead, entry, [&] {
-        QString ignored;
-        const std::unique_ptr<T> document(T::fromDevice(&file, ignored));
-        if (!document) {
-            ScanPath::log(errors, PakfileError::UnableToRead, entry);
-            return;
-        }
-        // Companions are found beside the file.
-        document->setPath(path, true);
-        document->scanDependencies(found, keys, baseDirectory, errors);
-    });
+    ScanPath::withinMemory(errors, PakfileError::UnableToRead, entry, scanDocument<T>, file, entry,
+                           found, keys, baseDirectory, errors);
 }
 
 } // namespace

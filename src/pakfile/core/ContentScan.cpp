@@ -107,6 +107,7 @@ private:
 
     QString record(const QString &path, Follow follow = Follow::None, bool exact = false);
     void loadParticles();
+    void loadParticleFile(QFile &file, const QString &name, PCFDelegate &reader);
     void scanPacked();
     void scanPackedFile(CPackageHierarchyNode *node, int index);
     template <typename T>
@@ -183,14 +184,19 @@ void Scan::loadParticles()
             ScanPath::log(&m_result.errors, E::UnableToRead, name, reason);
             continue;
         }
-        ScanPath::withinMemory(&m_result.errors, E::UnableToRead, name, [&] {
-            auto document = std::make_unique<CFilePCF>();
-            if (reader.readDevice(&file, document.get()))
-                m_particles.push_back(std::move(document));
-            else
-                ScanPath::log(&m_result.errors, E::UnableToRead, name);
-        });
+        ScanPath::withinMemory(&m_result.errors, E::UnableToRead, name, &Scan::loadParticleFile,
+                               this, file, name, reader);
     }
+}
+
+// One particle file of the folder, open, kept when it reads.
+void Scan::loadParticleFile(QFile &file, const QString &name, PCFDelegate &reader)
+{
+    auto document = std::make_unique<CFilePCF>();
+    if (reader.readDevice(&file, document.get()))
+        m_particles.push_back(std::move(document));
+    else
+        ScanPath::log(&m_result.errors, E::UnableToRead, name);
 }
 
 void Scan::scanPacked()
@@ -391,8 +397,8 @@ void Scan::scanMapFiles()
             record(expanded(m_config.mapFiles.at(i), m_map.baseName()), Follow::None, true);
         // A per-map file that is not there is listed all the same, silently.
         if (!entry.isNull() && ScanPath::namesNonFolder(m_base, entry)) {
-            ScanPath::withinMemory(&m_result.errors, E::UnableToRead, entry,
-                                   [&] { scanMapFile(entry, m_config.mapFileKinds.value(i)); });
+            ScanPath::withinMemory(&m_result.errors, E::UnableToRead, entry, &Scan::scanMapFile,
+                                   this, entry, m_config.mapFileKinds.value(i));
         }
         step(i + 1);
     }

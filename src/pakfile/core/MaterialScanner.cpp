@@ -120,6 +120,20 @@ private:
     QStringList *m_errors;
 };
 
+// Reads the script at base + entry and scans it, or logs `readError` for it
+// with the reason it did not read.
+void scanScriptFile(const QString &entry, CScanFoundList &found, const MaterialKeys &keys,
+                    const QString &baseDirectory, QStringList *errors, const char *readError)
+{
+    QString reason;
+    const std::unique_ptr<CScanRecord> record = readFileLines(baseDirectory + entry, &reason);
+    if (!record) {
+        ScanPath::log(errors, readError, entry, reason);
+        return;
+    }
+    scanMaterialScript(*record, found, keys, baseDirectory, errors);
+}
+
 } // namespace
 
 void scanMaterialScript(const CScanRecord &record, CScanFoundList &found, const MaterialKeys &keys,
@@ -138,13 +152,6 @@ void followMaterialScript(const QString &entry, CScanFoundList &found, const Mat
         ScanPath::log(errors, PakfileError::NestedTooDeeply, entry);
         return;
     }
-    ScanPath::withinMemory(errors, readError, entry, [&] {
-        QString reason;
-        const std::unique_ptr<CScanRecord> record = readFileLines(baseDirectory + entry, &reason);
-        if (!record) {
-            ScanPath::log(errors, readError, entry, reason);
-            return;
-        }
-        scanMaterialScript(*record, found, keys, baseDirectory, errors);
-    });
+    ScanPath::withinMemory(errors, readError, entry, scanScriptFile, entry, found, keys,
+                           baseDirectory, errors, readError);
 }

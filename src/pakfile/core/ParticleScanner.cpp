@@ -41,6 +41,22 @@ QList<const DMXElement *> chosenSystems(const CFilePCF &document, const QString 
     return systems;
 }
 
+// A particle file a manifest lists, open and last in `found`: its systems are
+// scanned, or it is taken out of `found` again, with the reader's error, when
+// it does not read.
+void scanParticleFile(QFile &file, PCFDelegate &reader, CScanFoundList &found,
+                      const MaterialKeys &keys, const QString &baseDirectory, QStringList *errors)
+{
+    CFilePCF document;
+    if (reader.readDevice(&file, &document)) {
+        scanParticleSystems(document, found, keys, baseDirectory, QString(), errors);
+    } else {
+        found.removeLast();
+        if (errors)
+            errors->append(reader.error());
+    }
+}
+
 } // namespace
 
 void scanParticleSystems(const CFilePCF &document, CScanFoundList &found, const MaterialKeys &keys,
@@ -94,16 +110,8 @@ void scanParticleManifest(const QByteArray &bytes, CScanFoundList &found, const 
             ScanPath::log(errors, PakfileError::UnableToRead, entry, reason);
             continue;
         }
-        ScanPath::withinMemory(errors, PakfileError::UnableToRead, entry, [&] {
-            CFilePCF document;
-            if (reader.readDevice(&file, &document)) {
-                scanParticleSystems(document, found, keys, baseDirectory, QString(), errors);
-            } else {
-                found.removeLast();
-                if (errors)
-                    errors->append(reader.error());
-            }
-        });
+        ScanPath::withinMemory(errors, PakfileError::UnableToRead, entry, scanParticleFile, file,
+                               reader, found, keys, baseDirectory, errors);
     }
 }
 

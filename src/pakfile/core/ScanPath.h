@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <new>
+#include <utility>
 
 class CDirectoryListings;
 class CScanFoundList;
@@ -72,14 +74,15 @@ constexpr qint64 MaxMapFileBytes = 0x7FFFFFFF;
 // MaxMapFileBytes: it is then not read.
 bool fitsInMap(const QFileDevice &file, QString *reason);
 
-// Runs `work`, which reads and scans the file `entry`. Where memory runs out
-// on the way, logs `text` for the entry with that reason and returns false:
-// one file never ends the scan.
-template <typename Work>
-bool withinMemory(QStringList *errors, const char *text, const QString &entry, Work &&work)
+// Runs step(args...), the step that reads and scans the file `entry`. Where
+// memory runs out on the way, logs `text` for the entry with that reason and
+// returns false: one file never ends the scan.
+template <typename Step, typename... Args>
+bool withinMemory(QStringList *errors, const char *text, const QString &entry, Step &&step,
+                  Args &&...args)
 {
     try {
-        work();
+        std::invoke(std::forward<Step>(step), std::forward<Args>(args)...);
         return true;
     } catch (const std::bad_alloc &) {
         log(errors, text, entry, QString::fromLatin1(BoundedRead::NoMemoryReason));
