@@ -1200,6 +1200,12 @@ private slots:
             expectFailedFlush(d, message.replace("%1", local));
             QCOMPARE(readFile(file.path()), before);
             QVERIFY(temporaries(file.path()).isEmpty());
+            // Nor is it read into memory, as the content scan would.
+            if (change == "huge") {
+                QVERIFY(!std::unique_ptr<QByteArray>(d.readCurrent(n)));
+                QCOMPARE(d.lastError(),
+                         E::withReason(E::ReadIncompleteRead, E::LargerThanAMapReason));
+            }
             return;
         }
         QVERIFY2(d.flush(nullptr), qPrintable(d.lastError()));

@@ -11,8 +11,15 @@
 #include <QBuffer>
 
 #include <limits>
+#include <memory>
 
 namespace E = PackageErrors;
+
+namespace {
+// The most a file added by reference may hold to be read into memory: what
+// a map, the largest package that takes files so, can hold.
+constexpr qint64 MaxReferenceBytes = 0x7FFFFFFF;
+} // namespace
 
 IPackageDelegate::IPackageDelegate(QObject *parent)
     : QObject(parent)
@@ -322,11 +329,8 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
                fail(E::shortWrite(size - qMax<qint64>(written, 0), size, E::deviceReason(device)));
     }
     QFile local;
-    QString refusal, reason;
-    if (!n->openReferenced(local, &refusal, &reason))
-        return fail(refusal.isEmpty()
-                        ? E::withReason(QString::fromLatin1(E::ReferencedFileOpen), reason)
-                        : refusal);
+    if (!openReference(n, local))
+        return false;
     // Streamed by the size it has now; where it changed under the copy, what
     // was copied may be bytes it never held, and the copy is refused.
     const BoundedRead::Look before = BoundedRead::Look::of(local);
@@ -337,8 +341,45 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
     return copied;
 }
 
+bool IPackageDelegate::openReference(CPackageHierarchyNode *n, QFile &local)
+{
+    QString refusal, reason;
+    return n->openReferenced(local, &refusal, &reason) ||
+           fail(refusal.isEmpty()
+                    ? E::withReason(QString::fromLatin1(E::ReferencedFileOpen), reason)
+                    : refusal);
+}
+
+QByteArray *IPackageDelegate::readReference(CPackageHierarchyNode *n)
+{
+    // Held in memory no larger than a map may hold it, however large the
+    // file grew since it was added.
+    QFile local;
+    auto bytes = std::make_unique<QByteArray>();
+    if (!openReference(n, local))
+        return nullptr;
+    switch (BoundedRead::readWhole(local, MaxReferenceBytes, *bytes)) {
+    case BoundedRead::Result::Read:
+        return bytes.release();
+    case BoundedRead::Result::TooLarge:
+        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
+                           QString::fromLatin1(E::LargerThanAMapReason)));
+        break;
+    case BoundedRead::Result::Changed:
+        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
+                           QString::fromLatin1(BoundedRead::ChangedReason)));
+        break;
+    case BoundedRead::Result::Failed:
+        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead), local.errorString()));
+        break;
+    }
+    return nullptr;
+}
+
 QByteArray *IPackageDelegate::readCurrent(CPackageHierarchyNode *n)
 {
+    if (n && n->owner == this && !n->isFolder() && n->pendingData && n->isReference)
+        return readReference(n);
     auto *bytes = new QByteArray();
     QBuffer buffer(bytes);
     if (!buffer.open(QIODevice::WriteOnly)) {

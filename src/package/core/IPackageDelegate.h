@@ -107,7 +107,9 @@ public:
 
     // Current bytes (pending wins over stored). A referenced local file that
     // changed while it was copied fails with ReadIncompleteRead and the
-    // reason: the device may hold part of the copy.
+    // reason: the device may hold part of the copy. Read into memory, one
+    // that changed is read again, and one larger than a map can hold is
+    // refused unread (ReadIncompleteRead, LargerThanAMapReason).
     virtual bool writeCurrent(QIODevice *device, CPackageHierarchyNode *node);
     virtual QByteArray *readCurrent(CPackageHierarchyNode *node);
     virtual bool writeCurrent(QIODevice *device, int index);
@@ -169,6 +171,11 @@ protected:
     // Empties the table slots of node and of every node below it, before the
     // subtree is deleted; the table keeps its size.
     void dropFromTable(CPackageHierarchyNode *node);
+    // Opens the file `node` was given by reference, or fails saying why.
+    bool openReference(CPackageHierarchyNode *node, QFile &local);
+    // The whole file `node` was given by reference, read as readCurrent()
+    // reads; null, with the last error set, where it is not.
+    QByteArray *readReference(CPackageHierarchyNode *node);
     // What a read-only delegate answers to flush().
     bool refuseFlush(FlushSyncronizer *syncronizer);
     // Keeps a warning of the open under way; past MaxWarnings only counts it.

@@ -51,6 +51,8 @@ constexpr const char MalformedDirectory[] = "File Error: Malformed directory str
 constexpr const char ReadSeekErrorUpper[] = "Read Error: Seek Error";
 constexpr const char ReadSeekError[] = "Read Error: Seek error";
 constexpr const char ReadIncompleteRead[] = "Read Error: Incomplete read";
+// The reason a file is not read into memory: no map could hold it.
+constexpr const char LargerThanAMapReason[] = "larger than a map can hold";
 constexpr const char ReadError[] = "Read Error: Read error";
 constexpr const char EntryHasNoData[] = "Read Error: Entry has no data";
 constexpr const char ItemNames[] = "Read Error: Unable to read directory item names";
