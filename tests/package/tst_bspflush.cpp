@@ -1172,6 +1172,9 @@ private slots:
                    changed;
         QTest::newRow("grown past 2 GiB")
             << "huge" << false << QByteArray() << E::Bsp::referencedTooLarge("%1", "added/ref.bin");
+        QTest::newRow("lump: grown past 2 GiB")
+            << "huge" << true << QByteArray()
+            << E::Bsp::referencedTooLarge("%1", "lumps/Entities.lmp");
     }
 
     void referencedFilesChangedSinceAdded()
@@ -1197,7 +1200,17 @@ private slots:
                                             change == "growing" ? "more" : "",
                                             change == "cut" ? 1 : -1);
         if (saved.isEmpty()) {
-            expectFailedFlush(d, message.replace("%1", local));
+            message.replace("%1", local);
+            // Refused before it is copied: never more written than the map
+            // could hold.
+            if (change == "huge") {
+                ChildRun::Limits limits;
+                limits.fileSize = qint64(1) << 30;
+                QCOMPARE(ChildRun::run(
+                             limits, [&] { return !d.flush(nullptr) && d.lastError() == message; }),
+                         ChildRun::Succeeded);
+            }
+            expectFailedFlush(d, message);
             QCOMPARE(readFile(file.path()), before);
             QVERIFY(temporaries(file.path()).isEmpty());
             // Nor is it read into memory, as the content scan would.

@@ -344,7 +344,7 @@ bool CBspRewrite::writeLumps()
 bool CBspRewrite::writeLump(int lump)
 {
     const qint64 start = m_temp.pos();
-    const CPackageHierarchyNode *n = m_map.node(lump);
+    CPackageHierarchyNode *n = m_map.node(lump);
     const bool stagedGameLumps =
         lump == F::GameLumpLump && n && n->pendingData && !m_map.m_gameLumpsRelative;
     bool written = false;
@@ -356,7 +356,13 @@ bool CBspRewrite::writeLump(int lump)
         // Stored bytes, as writeCurrent() would take them; the disk starts on
         // a large lump while it is copied.
         written = m_map.writeStoredRaw(&m_temp, lump, true);
-    else
+    else if (n && n->isReference) {
+        // Refused before a byte is written where it grew past the room left.
+        const auto copy = m_map.copyReference(&m_temp, n, m_room + m_map.size(lump));
+        if (copy == IPackageDelegate::ReferenceCopy::TooLarge)
+            return failWith(E::Bsp::referencedTooLarge(n->referencedPath(), n->path(true)));
+        written = copy == IPackageDelegate::ReferenceCopy::Copied;
+    } else
         written = m_map.writeCurrent(&m_temp, lump);
     if (!written)
         return failWith(

@@ -328,17 +328,27 @@ bool IPackageDelegate::writeCurrent(QIODevice *device, CPackageHierarchyNode *n)
         return written == size ||
                fail(E::shortWrite(size - qMax<qint64>(written, 0), size, E::deviceReason(device)));
     }
+    return copyReference(device, n) == ReferenceCopy::Copied;
+}
+
+IPackageDelegate::ReferenceCopy
+IPackageDelegate::copyReference(QIODevice *device, CPackageHierarchyNode *n, qint64 limit)
+{
     QFile local;
     if (!openReference(n, local))
-        return false;
+        return ReferenceCopy::Failed;
     // Streamed by the size it has now; where it changed under the copy, what
     // was copied may be bytes it never held, and the copy is refused.
     const BoundedRead::Look before = BoundedRead::Look::of(local);
+    if (limit >= 0 && before.size > limit)
+        return ReferenceCopy::TooLarge;
     const bool copied = copyDevice(&local, device, before.size, &m_lastError);
-    if (BoundedRead::changedSince(local, before))
-        return fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
-                                  QString::fromLatin1(BoundedRead::ChangedReason)));
-    return copied;
+    if (BoundedRead::changedSince(local, before)) {
+        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
+                           QString::fromLatin1(BoundedRead::ChangedReason)));
+        return ReferenceCopy::Failed;
+    }
+    return copied ? ReferenceCopy::Copied : ReferenceCopy::Failed;
 }
 
 bool IPackageDelegate::openReference(CPackageHierarchyNode *n, QFile &local)

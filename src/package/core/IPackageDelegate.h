@@ -112,6 +112,19 @@ public:
     // refused unread (ReadIncompleteRead, LargerThanAMapReason).
     virtual bool writeCurrent(QIODevice *device, CPackageHierarchyNode *node);
     virtual QByteArray *readCurrent(CPackageHierarchyNode *node);
+    // How copyReference() went.
+    enum class ReferenceCopy
+    {
+        Copied,
+        // The last error says why.
+        Failed,
+        // Larger than the limit: nothing copied.
+        TooLarge,
+    };
+    // writeCurrent() of `node`, given by reference to a local file: no more
+    // than `limit` bytes (-1: any), the file refused unread where it is
+    // larger now.
+    ReferenceCopy copyReference(QIODevice *device, CPackageHierarchyNode *node, qint64 limit = -1);
     virtual bool writeCurrent(QIODevice *device, int index);
     virtual QByteArray *readCurrent(int index);
     virtual bool writeCurrent(QIODevice *device, const QString &path);
