@@ -108,6 +108,21 @@ Result readWhole(QFileDevice &file, qint64 bound, QByteArray &bytes)
     return Result::Changed;
 }
 
+QString reasonOf(Result result, const QFileDevice &file, const QString &tooLarge)
+{
+    switch (result) {
+    case Result::Read:
+        break;
+    case Result::TooLarge:
+        return tooLarge;
+    case Result::Changed:
+        return QString::fromLatin1(ChangedReason);
+    case Result::Failed:
+        return file.errorString();
+    }
+    return QString();
+}
+
 void setReadHookForTesting(std::function<void(QFileDevice &)> hook)
 {
     readHook() = std::move(hook);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -64,6 +65,10 @@ enum class Result
 // only where the answer is Read: read again where the file changed while it
 // was read, so that it is what the file held once.
 Result readWhole(QFileDevice &file, qint64 bound, QByteArray &bytes);
+
+// Why `result` is no Read, as a reason after a tool's own text: `tooLarge`
+// for TooLarge, ChangedReason, or the device's own reason; empty for Read.
+QString reasonOf(Result result, const QFileDevice &file, const QString &tooLarge);
 
 // For tests: `hook` runs on the file after each read, before changedSince()
 // looks at it again (a test changes the file there, as another process would

@@ -159,20 +159,13 @@ bool readListedMaterial(const QString &path, QString &text, MaterialLineEnds &en
 bool readMaterialFrom(QFile &file, QString &text, MaterialLineEnds &ends, QString &error)
 {
     QByteArray bytes;
-    switch (BoundedRead::readWhole(file, VmtError::MaxScriptBytes, bytes)) {
-    case BoundedRead::Result::Read:
+    const BoundedRead::Result read = BoundedRead::readWhole(file, VmtError::MaxScriptBytes, bytes);
+    if (read == BoundedRead::Result::Read) {
         text = decodeMaterialText(bytes, &ends);
         return true;
-    case BoundedRead::Result::TooLarge:
-        error = QString::fromLatin1(VmtError::TooLarge).arg(VmtError::MaxScriptBytes);
-        return false;
-    case BoundedRead::Result::Changed:
-        error = QString::fromLatin1(BoundedRead::ChangedReason);
-        return false;
-    case BoundedRead::Result::Failed:
-        break;
     }
-    error = file.errorString();
+    error = BoundedRead::reasonOf(
+        read, file, QString::fromLatin1(VmtError::TooLarge).arg(VmtError::MaxScriptBytes));
     return false;
 }
 

@@ -367,12 +367,10 @@ bool CBspRewrite::writeLump(int lump)
     if (!written)
         return failWith(
             E::Bsp::lumpWrite(lump, bspLumpName(m_map.m_version, lump), m_map.lastError()));
-    // A local file may have grown since its size was taken.
+    // A local file may have grown since its size was taken, within the room.
     m_room -= m_temp.pos() - start - m_map.size(lump);
     if (m_room < 0 || m_temp.pos() > MaxMapSize)
-        return failWith(n && n->pendingData && n->isReference
-                            ? E::Bsp::referencedTooLarge(n->referencedPath(), n->path(true))
-                            : QString::fromLatin1(E::Bsp::MapTooLarge));
+        return failWith(E::Bsp::MapTooLarge);
     m_lumps[lump].length = qint32(m_temp.pos() - start);
     return true;
 }

@@ -368,21 +368,12 @@ QByteArray *IPackageDelegate::readReference(CPackageHierarchyNode *n)
     auto bytes = std::make_unique<QByteArray>();
     if (!openReference(n, local))
         return nullptr;
-    switch (BoundedRead::readWhole(local, MaxReferenceBytes, *bytes)) {
-    case BoundedRead::Result::Read:
+    const BoundedRead::Result read = BoundedRead::readWhole(local, MaxReferenceBytes, *bytes);
+    if (read == BoundedRead::Result::Read)
         return bytes.release();
-    case BoundedRead::Result::TooLarge:
-        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
-                           QString::fromLatin1(E::LargerThanAMapReason)));
-        break;
-    case BoundedRead::Result::Changed:
-        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead),
-                           QString::fromLatin1(BoundedRead::ChangedReason)));
-        break;
-    case BoundedRead::Result::Failed:
-        fail(E::withReason(QString::fromLatin1(E::ReadIncompleteRead), local.errorString()));
-        break;
-    }
+    fail(E::withReason(
+        QString::fromLatin1(E::ReadIncompleteRead),
+        BoundedRead::reasonOf(read, local, QString::fromLatin1(E::LargerThanAMapReason))));
     return nullptr;
 }
 

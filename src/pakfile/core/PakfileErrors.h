@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PackageErrors.h"
+
 // Texts of the dependency scanners and of the model and collision-model
 // documents, as they reach the scan log.
 namespace PakfileError {
@@ -13,7 +15,7 @@ inline const char *const ReadReason = " (%1)";
 // Reasons after UnableToRead for a file larger than any of its kind, which
 // is not read: a script, and a model, collision model or particle file.
 inline const char *const TooLargeForScript = "too large to be a script";
-inline const char *const TooLargeForMap = "larger than a map can hold";
+inline const char *const TooLargeForMap = PackageErrors::LargerThanAMapReason;
 // A path built from a file's contents that would leave the game folder or
 // names no file (empty, "." or ".." parts, an absolute or drive form).
 inline const char *const UnsafePath = "Read Error: Refusing unsafe path \"%1\"";

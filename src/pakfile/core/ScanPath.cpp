@@ -105,13 +105,12 @@ bool readWhole(const QString &path, QByteArray &bytes, QString *reason)
     QFile file;
     if (!ReadForUser::openFollowingLinks(file, path, reason))
         return false;
-    if (reason)
-        reason->clear();
     const BoundedRead::Result read = BoundedRead::readWhole(file, MaxScriptBytes, bytes);
-    if (read == BoundedRead::Result::TooLarge && reason)
-        *reason = QString::fromLatin1(PakfileError::TooLargeForScript);
-    if (read == BoundedRead::Result::Changed && reason)
-        *reason = QString::fromLatin1(BoundedRead::ChangedReason);
+    if (reason)
+        *reason = read == BoundedRead::Result::Failed
+                      ? QString()
+                      : BoundedRead::reasonOf(read, file,
+                                              QString::fromLatin1(PakfileError::TooLargeForScript));
     return read == BoundedRead::Result::Read;
 }
 
